@@ -1,0 +1,24 @@
+#!/usr/bin/env bash
+# Builds, runs every test, then runs every test again under AddressSanitizer
+# and UndefinedBehaviorSanitizer in a build folder of its own.
+set -euo pipefail
+cd "$(dirname "$0")"
+jobs=$(nproc 2>/dev/null || echo 4)
+
+./build.sh
+(cd build && ctest --output-on-failure -j "$jobs")
+
+if [ -x tests/program-checks.sh ] && [ -x build/parlune ]; then
+  tests/program-checks.sh build/parlune
+fi
+
+cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DPARLUNE_SANITIZE=ON -DPARLUNE_BENCH=OFF >/dev/null
+cmake --build build-asan -j "$jobs"
+export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
+export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+(cd build-asan && ctest --output-on-failure -j "$jobs")
+
+if [ -x fuzz/regress.sh ]; then
+  fuzz/regress.sh
+fi
+echo "all tests passed"
