@@ -1,0 +1,184 @@
+// The matching engine: one compiled script (or one similarity pattern), the
+// text it runs over, the state of the current run and the results of the last
+// run. The member functions are defined across several files of engine/ by
+// concern: LxParlune.cpp (object, constructors, queries), results.cpp
+// (recording, captures, tags, positions), run.cpp (process loop, statements),
+// LxParlune_Logic.cpp (operand and logical matching), writers.cpp (the result
+// writer members), operations (text and file runs) and folders (folder
+// search).
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "language/code.h"
+#include "text/LxAccess.h"
+
+namespace Parlune {
+
+// The result set of an engine: three integers and five parallel lists of the
+// same length; result i is element i of each list.
+class LxResults {
+public:
+    int encoding = 2;       // encoding id of texts and tags (2 = UTF-8 until re-encoded for a caller)
+    int kind = 1;           // 1 script results, 2 nearest results, 3 block result
+    int positionType = 1;   // copy of the positionType setting taken at the start of each run
+    std::vector<std::string> files;                    // "" except in folder search
+    std::vector<std::string> texts;                    // result texts
+    std::vector<std::vector<std::uint64_t>> positions; // {begin, end}, inclusive byte offsets
+    std::vector<double> distances;                     // ratings; 0 for script results
+    std::vector<std::string> tags;                     // tag of each result, "" when none
+
+    // Empties the five lists; encoding, kind and positionType stay.
+    void clear();
+};
+
+class LxParlune {
+public:
+    // ----- data (order matters: it is the documented layout) -----
+    int mode = 1;                 // 1 compiled script, 2 nearest search, 3 block comparison
+    bool matched = false;         // some match statement matched during the current run
+    long double runTime = 0;      // duration of the last run in milliseconds (measureTime on)
+    LxResults results;            // result set of the last run
+    std::vector<LxOperator> code; // the compiled program, ends with a null statement
+    std::vector<std::pair<std::string, std::string>> names; // named captures, in the order taken
+    std::map<std::uint64_t, LxOperand*> unlessMap;          // operands matched with "unless", by position (not owned)
+    std::string inlineSettings;   // JSON text of the script's inline settings block; "" means none
+    double threshold = 1.0;       // minimum similarity of nearest and block modes
+    std::string source;           // the script as compiled, or the nearest/block pattern (UTF-8)
+    bool debug = false;           // trace the run into the log
+    bool matchFlag = false;       // outcome of the last match statement (or setmatch/setnomatch)
+    bool elseFlag = false;        // set by the jump of a failing condition, consumed by else
+    bool namePending = false;     // a name/nameadd statement waits for the next closed range
+    bool nameAdd = false;         // the pending name came from nameadd
+    LxAccess text;                // the text being searched
+    std::uint64_t position = 0;   // current byte offset; all bits set = end of text
+    std::uint64_t resultBegin = 0; // begin of the open result range; all bits set = unset
+    std::uint64_t resultEnd = 0;   // end (last byte) of the open result range; all bits set = unset
+    std::string pendingName;      // capture name waiting for the next closed range
+    std::string tag;              // tag given to the next stored result
+    std::uint64_t ip = 0;         // index of the current statement
+    std::uint64_t prevIp = 0;     // index of the statement executed before; unset at run start
+    std::uint64_t negDepth = 0;   // nesting depth of negated operands being matched
+    LxOperand* lastMatched = nullptr; // operand recorded last as matched (not owned)
+
+    // ----- construction (LxParlune.cpp) -----
+    // All fields at their start values; no library start, no code.
+    LxParlune();
+    // Compiles a script given in the encoding id (1 and 2: taken as UTF-8).
+    LxParlune(const std::string& script, int encoding);
+    // A nearest (mode 2) or block (mode 3) engine over a pattern; nothing compiled.
+    LxParlune(const std::string& pattern, double threshold, int mode, int encoding);
+    // A fresh engine with the other's program, inline settings, source, mode
+    // and threshold; none of its results, captures, run state or text.
+    LxParlune(const LxParlune& other);
+    // Engines are copied only through the copy constructor: the text accessor
+    // owns what it opened and must not be shared.
+    LxParlune& operator=(const LxParlune&) = delete;
+    ~LxParlune() = default;
+
+    // Compiles a script into this engine.
+    void initialize(const std::string& script, int encoding);
+    // Clears the run state before a run (and before compiling).
+    void reset();
+
+    bool isResult() const; // at least one result is stored
+    bool isSource() const; // mode 1
+    bool isNearest() const; // mode 2
+    bool isBlock() const;  // mode 3
+
+    // ----- result recording, captures, tags, positions (results.cpp) -----
+    void addPosMatch(std::uint64_t begin, std::uint64_t end, LxOperand& operand);
+    void addPosMatch(LxOperand& operand);
+    void addNegMatch(std::uint64_t pos, LxOperand& operand);
+    void beginResult(std::uint64_t pos);
+    void endResult(std::uint64_t end);
+    void storeResult(std::uint64_t begin, std::uint64_t end, const std::string& text, const std::string& tag);
+    void resetResult();
+    void clearResult();
+    void saveState(LxState& state, LxOperand& operand);
+    void restoreState(const LxState& state, LxOperand& operand);
+    void setName();
+    void setNameAdd();
+    void setTag();
+    std::string findName(const std::string& name);
+    std::string prettyResult(std::uint64_t pos, std::uint64_t length);
+    void debugMatch(LxOperand& operand, bool positive);
+    void setPos(std::uint64_t pos);
+    void setLogicPos(std::uint64_t pos, LxOperand& operand);
+    void movePos(double count, std::uint64_t& pos);
+    bool posToText(LxOperand& operand, std::uint64_t start, std::uint64_t last);
+
+    // ----- result writers for the engine's own results (writers.cpp) -----
+    // The id 1 ("default") is taken as 2 (UTF-8).
+    std::string resultsToHRF(int encoding);
+    std::string resultsToCSV(int encoding);
+    std::string resultsToJSON(int encoding);
+
+    // ----- text and file operations (operations.cpp) -----
+    bool match(const std::string& text, int encoding);
+    bool matchFile(const std::string& path, int encoding);
+    bool replace(const std::string& text, const std::string& replacement, int encoding);
+    bool replaceFile(const std::string& inPath, const std::string& outPath, const std::string& replacement,
+                     int encoding);
+    bool split(const std::string& text, int encoding);
+    bool splitFile(const std::string& inPath, const std::string& outPath, int encoding);
+
+    // ----- folder search (folders.cpp) -----
+    bool fileSearch(const std::string& folder, const std::string& mask, bool recursive);
+
+    // ===================================================================
+    // ----- run loop and matching (run.cpp, LxParlune_Logic.cpp) -----
+    // The owner of the run loop and of operand matching may add members
+    // inside this section.
+
+    // run loop and statements
+    bool process();
+    bool checkCondition(unsigned short condition);
+    void jump(std::uint64_t target, bool elseFlag);
+    void incInstr();
+    void invalidInstr();
+    void parse();
+    void multiParse(std::uint64_t& loopPos);
+    void setMatch(unsigned short action);
+
+    // operand matching
+    void matchOpd(LxOperand& operand, LxOperand& parent);
+    void matchText(LxOperand& operand);
+    void matchNumbers(LxOperand& operand);
+    void matchBlock(LxOperand& operand);
+
+    // logical operands
+    void matchLogical(LxOperand& operand);
+    unsigned short logicalAll(LxOperand& sub, LxOperand& operand);
+    unsigned short logicalAny(LxOperand& sub, LxOperand& operand);
+    unsigned short logicalEach(LxOperand& sub, LxOperand& operand);
+    unsigned short logicalEvery(LxOperand& sub, LxOperand& operand);
+    unsigned short logicalFind(LxOperand& sub, LxOperand& operand);
+    unsigned short logicalFindAt(LxOperand& sub, LxOperand& operand);
+    unsigned short logicalBreak(LxOperand& sub, LxOperand& operand);
+    unsigned short logicalRepeat(LxOperand& sub, LxOperand& operand);
+    unsigned short logicalIsNumber(LxOperand& sub, LxOperand& operand);
+    unsigned short logicalIsWord(LxOperand& sub, LxOperand& operand);
+    unsigned short logicalIsCase(LxOperand& sub, LxOperand& operand, unsigned short selector);
+
+    // ----- end of run loop and matching -----
+    // ===================================================================
+};
+
+// The process-wide default engine; nothing runs it.
+extern LxParlune nullParlune;
+
+// Brings the result set of an engine that ran over the UTF-8 form of a
+// caller's text back into the caller's encoding and position type
+// (reencode.cpp).
+void encodeResults(const std::string& callerText, const std::string& utf8Text, LxParlune& engine, int encoding);
+
+// Nearest and block search (algos.cpp).
+bool findNearest(const std::string& pattern, LxAccess& access, LxResults& results, double threshold);
+bool compareBlock(const std::string& pattern, LxAccess& access, LxResults& results, double threshold);
+
+} // namespace Parlune
