@@ -1,0 +1,42 @@
+// All per-thread runtime state in one record, built with its defaults on the
+// thread's first use of any of it. The settings come first so that they are
+// destroyed last at thread exit.
+#pragma once
+
+#include <string>
+
+#include "runtime/LxConfig.h"
+
+namespace Parlune {
+
+struct LxThreadState {
+    LxConfig config;                    // the thread's settings
+    int encoding = 1;                   // caller encoding (settled by initLibrary)
+    int logEncoding = 1;                // encoding of the thread's log lines
+    std::string errorMsg;               // last error message, empty: no error
+    std::string errorExp;               // the message with an excerpt
+    unsigned long errorPos = static_cast<unsigned long>(-1);
+    // Lines logged while the channel is the buffer. The first logBufferHead
+    // bytes are already trimmed away; getLogBuffer drops them before handing
+    // the buffer out, so trimming a full buffer does not move it per line.
+    std::string logBuffer;
+    std::string::size_type logBufferHead = 0;
+    bool logBufferStrip = false;        // the trim marker was put in front
+    unsigned long templateLevel = 0;    // nesting depth of template expansion
+    // Library interface, per thread: next engine id and buffer reuse mode.
+    // (The engine table itself belongs to the interface.)
+    int curId = 1;
+    bool relocateBuffer = false;
+};
+
+// The calling thread's record.
+LxThreadState& threadState();
+
+// The per-thread names, bound to the fields of the calling thread's record.
+extern thread_local LxConfig& config;
+extern thread_local int& encoding;
+extern thread_local int& logEncoding;
+extern thread_local unsigned long& templateLevel;
+extern thread_local bool& relocateBuffer;
+
+}  // namespace Parlune
