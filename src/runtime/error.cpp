@@ -1,0 +1,245 @@
+#include "runtime/error.h"
+
+#include <algorithm>
+#include <iostream>
+
+#include "runtime/print.h"
+#include "text/encoding.h"
+
+namespace Parlune {
+
+const std::string ERR_NONE = "";
+const std::string ERR_FATAL = "fatal error";
+const std::string ERR_SYNTAX = "syntax error";
+const std::string ERR_NO_GROUP_BEGIN = "begin of group missing or empty group";
+const std::string ERR_NO_GROUP_END = "end of group missing";
+const std::string ERR_NO_BLOCK_BEGIN = "begin of block missing";
+const std::string ERR_NO_BLOCK_END = "end of block missing";
+const std::string ERR_NO_TEXT_END = "end of text missing";
+const std::string ERR_NO_NAME_END = "end of name missing";
+const std::string ERR_NO_NAME = "name not found";
+const std::string ERR_NO_RANGE_BEGIN = "begin of range missing";
+const std::string ERR_NO_RANGE_END = "end of range missing";
+const std::string ERR_NO_OPR_BEGIN = "begin of operator missing";
+const std::string ERR_NO_OPR_END = "end of operator missing or wrong bracket type";
+const std::string ERR_NO_OPD_END = "end of operand missing";
+const std::string ERR_NO_TEMPLATE_END = "end of template missing";
+const std::string ERR_NO_TEMPLATE = "template not found";
+const std::string ERR_NESTED_TEMPLATE = "too many nested templates";
+const std::string ERR_TEMPLATE_NAME = "illegal template name";
+const std::string ERR_DUPLICATE_TEMPLATE = "duplicate template name";
+const std::string ERR_NO_CONFIG_END = "end of config setting missing";
+const std::string ERR_INVALID_CONFIG = "invalid config setting";
+const std::string ERR_WRONG_OPERAND = "wrong number or type of operand(s)";
+const std::string ERR_EMPTY_OPERAND = "sub operand(s) missing";
+const std::string ERR_BROKEN_RANGE = "broken range";
+const std::string ERR_NUMBER_RANGE = "number out of range";
+const std::string ERR_OPD_TYPE = "unexpected operand type";
+const std::string ERR_INVALID_CODE = "invalid code";
+const std::string ERR_UNKNOWN_IDENTIFIER = "unknown identifier";
+const std::string ERR_FILE = "file error";
+const std::string ERR_SYSTEM = "system error";
+const std::string ERR_SOURCE = "invalid source";
+const std::string ERR_PARAMETER = "invalid parameter";
+
+std::atomic<int> logChannel{0};
+std::mutex logMutex;
+std::ofstream fileChannel;
+
+namespace {
+
+constexpr unsigned long noPos = static_cast<unsigned long>(-1);
+constexpr unsigned long notGiven = static_cast<unsigned long>(-2);
+
+// A log buffer above this size gives up its first line for each new one.
+constexpr std::string::size_type logBufferLimit = 100000000;
+
+// Name of the log file that fileChannel has open; guarded by logMutex.
+std::string logFileName;
+
+// A line written before the thread's log encoding is settled (id 1) goes out
+// as UTF-8 rather than being lost in the transcoder.
+std::string toLogEncoding(const std::string& text, int enc) {
+    if (enc == 1 || enc == 2) return text;
+    return utf8ToEnc(text, enc);
+}
+
+// Width of one code unit of an encoding: a line end is only a line end when
+// it starts on a unit boundary.
+std::string::size_type codeUnit(int enc) {
+    if (enc == 3 || enc == 4) return 2;
+    if (enc == 5 || enc == 6) return 4;
+    return 1;
+}
+
+void appendToBuffer(const std::string& line, int enc) {
+    LxThreadState& st = threadState();
+    std::string& buf = st.logBuffer;
+    std::string::size_type head = std::min(st.logBufferHead, buf.size());
+    if (buf.size() - head > logBufferLimit) {
+        const std::string lineEnd = toLogEncoding("\n", enc);
+        const std::string::size_type unit = codeUnit(enc);
+        std::string::size_type found = std::string::npos;
+        for (auto p = buf.find(lineEnd, head); p != std::string::npos; p = buf.find(lineEnd, p + 1)) {
+            if ((p - head) % unit == 0) {
+                found = p;
+                break;
+            }
+        }
+        if (found == std::string::npos || lineEnd.empty()) {
+            buf.clear();
+            head = 0;
+        } else {
+            head = found + lineEnd.size();
+        }
+        if (!st.logBufferStrip) {
+            st.logBufferStrip = true;
+            const std::string marker = toLogEncoding("...\n", enc);
+            if (head >= marker.size()) {
+                // Reuse the room of the dropped line: nothing moves.
+                head -= marker.size();
+                buf.replace(head, marker.size(), marker);
+            } else {
+                buf.replace(0, head, marker);
+                head = 0;
+            }
+        }
+        // Dropped lines are given back in large steps only, so the buffer
+        // is not moved for every new line.
+        if (head > logBufferLimit / 8) {
+            buf.erase(0, head);
+            head = 0;
+        }
+    }
+    buf += line;
+    st.logBufferHead = head;
+}
+
+}  // namespace
+
+void clearError() {
+    errorMsg = ERR_NONE;
+    errorExp = ERR_NONE;
+    errorPos = noPos;
+}
+
+void setError(const std::string& message) {
+    errorMsg = message;
+    errorExp = message;
+    errorPos = noPos;
+    log("error: " + message, notGiven, notGiven);
+}
+
+void setError(const std::string& message, unsigned long position, const std::string& source) {
+    errorMsg = message;
+    std::string exp = message + " '";
+    if (position == noPos) {
+        std::string::size_type from = source.size() > 20 ? source.size() - 20 : 0;
+        exp += source.substr(from);
+        exp += " <<<-\n";
+    } else {
+        // The excerpt never reads outside the text: a position beyond its end
+        // is taken as its end.
+        std::string::size_type pos = std::min<std::string::size_type>(position, source.size());
+        std::string::size_type from = pos > 20 ? pos - 20 : 0;
+        exp += source.substr(from, pos - from);
+        exp += "->>>";
+        exp += source.substr(pos, 30);
+        exp += "...'\n";
+    }
+    errorExp = exp;
+    errorPos = position;
+    log("error: " + errorExp, notGiven, notGiven);
+}
+
+void log(const std::string& text, unsigned long a, unsigned long b) {
+    const int channel = logChannel.load();
+    if (channel == 0) return;
+    std::string line = text;
+    if (a != notGiven) {
+        line += " at(" + printPosition(a);
+        if (b != notGiven) line += ", " + printPosition(b);
+        line += ")";
+    }
+    line += "\n";
+    const int enc = logEncoding;
+    line = toLogEncoding(line, enc);
+    switch (channel) {
+        case 1: {
+            std::lock_guard<std::mutex> guard(logMutex);
+            std::cout.write(line.data(), static_cast<std::streamsize>(line.size()));
+            break;
+        }
+        case 2:
+            appendToBuffer(line, enc);
+            break;
+        case 3: {
+            // Lines of different threads must not interleave in the file.
+            std::lock_guard<std::mutex> guard(logMutex);
+            fileChannel.write(line.data(), static_cast<std::streamsize>(line.size()));
+            break;
+        }
+        default:
+            break;
+    }
+}
+
+bool initLog(const std::string& name) {
+    if (name == "default") {
+        logChannel = 0;
+        return true;
+    }
+    if (name == "stdout") {
+        logChannel = 1;
+        return true;
+    }
+    if (name == "buffer") {
+        logChannel = 2;
+        LxThreadState& st = threadState();
+        st.logBuffer.clear();
+        st.logBufferHead = 0;
+        return true;
+    }
+    if (name.find('.') == std::string::npos) {
+        setError(ERR_FILE + ", invalid log file name " + name + "\n");
+        return false;
+    }
+    bool opened;
+    {
+        std::lock_guard<std::mutex> guard(logMutex);
+        // Selecting the file that is already open keeps it (and its lines).
+        if (fileChannel.is_open() && logFileName == name && fileChannel.good()) {
+            opened = true;
+        } else {
+            if (fileChannel.is_open()) fileChannel.close();
+            fileChannel.clear();
+            fileChannel.open(name, std::ios::out | std::ios::trunc | std::ios::binary);
+            opened = fileChannel.is_open();
+            logFileName = opened ? name : std::string();
+        }
+    }
+    if (opened) {
+        logChannel = 3;
+        return true;
+    }
+    logChannel = 1;
+    setError(ERR_FILE + ", cannot open log file " + name + "\n");
+    return false;
+}
+
+LxConfig& getConfig() { return config; }
+
+std::string& getLogBuffer() {
+    LxThreadState& st = threadState();
+    if (st.logBufferHead > 0) {
+        st.logBuffer.erase(0, std::min(st.logBufferHead, st.logBuffer.size()));
+        st.logBufferHead = 0;
+    }
+    return st.logBuffer;
+}
+
+std::string& getErrorMsg() { return errorMsg; }
+std::string& getErrorExp() { return errorExp; }
+unsigned long getErrorPos() { return errorPos; }
+
+}  // namespace Parlune

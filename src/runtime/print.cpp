@@ -1,0 +1,30 @@
+#include "runtime/print.h"
+
+#include <cmath>
+
+#include "text/globals.h"
+#include "text/numbers.h"
+
+namespace Parlune {
+
+std::string printPosition(unsigned long position) {
+    if (position == static_cast<unsigned long>(-1)) return "nPos";
+    if (position == static_cast<unsigned long>(-2)) return "NaN";
+    return std::to_string(position);
+}
+
+std::string printPosition(int position) {
+    if (position == -1) return "nPos";
+    if (position == -2) return "NaN";
+    return std::to_string(position);
+}
+
+std::string printNumber(double value, bool* attr) {
+    if (value == INFINTE_VALUE) return "@";
+    if (std::isnan(value)) return "NaN";
+    std::string text;
+    numToText(value, text, attr);
+    return text;
+}
+
+}  // namespace Parlune
