@@ -1,0 +1,568 @@
+// Similarity measures (Levenshtein, Levenshtein with a prefix penalty, Jaro,
+// Jaro-Winkler), the nearest and block searches built on them, and the random
+// string generator.
+//
+// The searches rate many candidates against one pattern, so the pattern is
+// decoded and upper-cased once per search, candidates are decoded into buffers
+// that are kept for the whole search, and the sliding window is moved by one
+// code point at a time without decoding it again. Every rating a search
+// computes is the rating the public measure gives for the same two texts.
+#include "engine/algos.h"
+
+#include <algorithm>
+#include <chrono>
+#include <functional>
+#include <cmath>
+#include <cstring>
+#include <exception>
+#include <limits>
+#include <thread>
+
+#include <Poco/Unicode.h>
+
+#include "engine/LxParlune.h"
+#include "runtime/error.h"
+#include "runtime/state.h"
+#include "text/LxAccess.h"
+#include "text/encoding.h"
+#include "text/finders.h"
+#include "text/textutil.h"
+#include "text/utf8.h"
+
+namespace Parlune {
+
+namespace {
+
+constexpr std::uint64_t NPOS = static_cast<std::uint64_t>(-1);
+// Class ids of the block finder: a letter, and a code point that is not one
+// of the separators of the settings.
+constexpr unsigned char RUN_LETTER = 8;
+constexpr unsigned char STOP_NOT_SEPARATOR = 19;
+
+// The simple one-code-point upper-case mapping. Values outside the Unicode
+// range (among them the invalid marker) are kept: the property tables must
+// not be indexed with them.
+inline char32_t upperCP(char32_t cp) {
+    if (cp < 0x80) return (cp >= U'a' && cp <= U'z') ? cp - 32 : cp;
+    if (cp > 0x10FFFF) return cp;
+    return static_cast<char32_t>(Poco::Unicode::toUpper(static_cast<int>(cp)));
+}
+
+// Decodes UTF-8 bytes into code points, stepping by the length each lead byte
+// announces, as the text stepping functions count them. Keeps the buffers'
+// capacity.
+void decodeUtf8(const char* data, std::size_t size, std::vector<char32_t>& raw, std::vector<char32_t>* upper) {
+    raw.clear();
+    if (upper) upper->clear();
+    std::size_t i = 0;
+    while (i < size) {
+        char32_t cp = INVALID_CP;
+        std::size_t len = decodeCP(data + i, size - i, cp);
+        if (len == 0) len = 1;
+        raw.push_back(cp);
+        if (upper) upper->push_back(upperCP(cp));
+        i += len;
+    }
+}
+
+void upperAll(const std::u32string& in, std::vector<char32_t>& out) {
+    out.resize(in.size());
+    for (std::size_t i = 0; i < in.size(); ++i) out[i] = upperCP(in[i]);
+}
+
+// Appends the UTF-8 form of a code point (values beyond the Unicode range are
+// written as the single byte FF, as the converters write the invalid marker).
+void appendUtf8(std::string& out, char32_t cp) {
+    if (cp < 0x80) {
+        out.push_back(static_cast<char>(cp));
+    } else if (cp < 0x800) {
+        out.push_back(static_cast<char>(0xC0 | (cp >> 6)));
+        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+    } else if (cp < 0x10000) {
+        out.push_back(static_cast<char>(0xE0 | (cp >> 12)));
+        out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
+        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+    } else if (cp <= 0x10FFFF) {
+        out.push_back(static_cast<char>(0xF0 | (cp >> 18)));
+        out.push_back(static_cast<char>(0x80 | ((cp >> 12) & 0x3F)));
+        out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
+        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+    } else {
+        out.push_back(static_cast<char>(0xFF));
+    }
+}
+
+// Levenshtein rating from a distance and the two code-point counts.
+inline double levenRatingOf(std::uint64_t d, std::size_t na, std::size_t nb) {
+    if (na == 0 && nb == 0) return 1.0;
+    if (na == 0 || nb == 0) return 0.0;
+    if (d == 0) return 1.0;
+    return 1.0 - static_cast<double>(d) / static_cast<double>(std::max(na, nb));
+}
+
+// Jaro over code points, with the upper-cased copies given beside the raw
+// ones; the two flag buffers are kept by the caller between calls.
+class JaroKernel {
+public:
+    double jaro(const char32_t* r1, const char32_t* u1, std::size_t n1, const char32_t* r2, const char32_t* u2,
+                std::size_t n2) {
+        // Exact equality, without upper-casing: also two empty texts.
+        if (n1 == n2 && (n1 == 0 || std::memcmp(r1, r2, n1 * sizeof(char32_t)) == 0)) return 1.0;
+        if (n1 == 0 || n2 == 0) return 0.0;
+        // The window is never negative: two one-letter texts compare their
+        // letters (a window of 0 still looks at the same position).
+        const std::size_t longer = std::max(n1, n2);
+        const std::size_t w = longer / 2 >= 1 ? longer / 2 - 1 : 0;
+        flags1.assign(n1, 0);
+        flags2.assign(n2, 0);
+        std::size_t m = 0;
+        for (std::size_t j = 0; j < n1; ++j) {
+            const std::size_t lo = j > w ? j - w : 0;
+            const std::size_t hi = std::min(n2, j + w + 1);
+            const char32_t c = u1[j];
+            for (std::size_t l = lo; l < hi; ++l) {
+                if (!flags2[l] && u2[l] == c) {
+                    flags1[j] = 1;
+                    flags2[l] = 1;
+                    ++m;
+                    break;
+                }
+            }
+        }
+        if (m == 0) return 0.0;
+        std::size_t t = 0;
+        std::size_t l = 0;
+        for (std::size_t j = 0; j < n1; ++j) {
+            if (!flags1[j]) continue;
+            while (!flags2[l]) ++l;
+            if (u1[j] != u2[l]) ++t;
+            ++l;
+        }
+        const double md = static_cast<double>(m);
+        return (md / static_cast<double>(n1) + md / static_cast<double>(n2) + (md - 0.5 * static_cast<double>(t)) / md) /
+               3.0;
+    }
+
+    double jaroWinkler(const char32_t* r1, const char32_t* u1, std::size_t n1, const char32_t* r2, const char32_t* u2,
+                       std::size_t n2) {
+        const double j = jaro(r1, u1, n1, r2, u2, n2);
+        if (!(j > 0.7)) return j;
+        const std::size_t limit = std::min<std::size_t>(std::min(n1, n2), 4);
+        std::size_t l = 0;
+        while (l < limit && u1[l] == u2[l]) ++l;
+        return j + static_cast<double>(l) * 0.1 * (1.0 - j);
+    }
+
+private:
+    std::vector<std::uint32_t> flags1;
+    std::vector<std::uint32_t> flags2;
+};
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// Levenshtein kernel
+
+std::uint64_t LxLevenKernel::distance(const char32_t* a, std::size_t na, const char32_t* b, std::size_t nb) {
+    if (row.size() < nb + 1) row.resize(nb + 1);
+    std::uint64_t* r = row.data();
+    for (std::size_t j = 0; j <= nb; ++j) r[j] = j;
+    for (std::size_t i = 1; i <= na; ++i) {
+        const char32_t c = a[i - 1];
+        std::uint64_t diag = r[0];
+        std::uint64_t left = i;
+        r[0] = i;
+        for (std::size_t j = 1; j <= nb; ++j) {
+            const std::uint64_t up = r[j];
+            std::uint64_t v;
+            if (b[j - 1] == c) {
+                v = diag;
+            } else {
+                v = std::min(diag, std::min(up, left)) + 1;
+            }
+            r[j] = v;
+            left = v;
+            diag = up;
+        }
+    }
+    cellCount += static_cast<std::uint64_t>(na) * nb;
+    return r[nb];
+}
+
+double LxLevenKernel::rating(const char32_t* a, std::size_t na, const char32_t* b, std::size_t nb) {
+    if (na == 0 || nb == 0) return levenRatingOf(0, na, nb);
+    return levenRatingOf(distance(a, na, b, nb), na, nb);
+}
+
+// ---------------------------------------------------------------------------
+// Public measures
+
+double levenDistance(const std::string& s1, std::string s2) {
+    std::vector<char32_t> raw;
+    std::vector<char32_t> a;
+    std::vector<char32_t> b;
+    decodeUtf8(s1.data(), s1.size(), raw, &a);
+    decodeUtf8(s2.data(), s2.size(), raw, &b);
+    LxLevenKernel kernel;
+    return kernel.rating(a.data(), a.size(), b.data(), b.size());
+}
+
+double levenPlusDistance(const std::string& s1, std::string s2) {
+    const double r = levenDistance(s1, s2);
+    const std::size_t k = static_cast<std::size_t>(static_cast<double>(s1.size()) * 0.75);
+    const std::string u1 = upperText(s1);
+    const std::string u2 = upperText(s2);
+    const std::size_t k1 = std::min(k, u1.size());
+    const std::size_t k2 = std::min(k, u2.size());
+    if (k1 != k2 || u1.compare(0, k1, u2, 0, k2) != 0) return r * 0.8;
+    return r;
+}
+
+double jaroDistance(const std::u32string& s1, const std::u32string& s2) {
+    std::vector<char32_t> u1;
+    std::vector<char32_t> u2;
+    upperAll(s1, u1);
+    upperAll(s2, u2);
+    JaroKernel kernel;
+    return kernel.jaro(s1.data(), u1.data(), s1.size(), s2.data(), u2.data(), s2.size());
+}
+
+double jaroWinklerDistance(const std::u32string& s1, const std::u32string& s2) {
+    std::vector<char32_t> u1;
+    std::vector<char32_t> u2;
+    upperAll(s1, u1);
+    upperAll(s2, u2);
+    JaroKernel kernel;
+    return kernel.jaroWinkler(s1.data(), u1.data(), s1.size(), s2.data(), u2.data(), s2.size());
+}
+
+double jaroDistance(const std::string& s1, const std::string& s2) {
+    return jaroDistance(utf8ToUtf32(s1), utf8ToUtf32(s2));
+}
+
+double jaroWinklerDistance(const std::string& s1, const std::string& s2) {
+    return jaroWinklerDistance(utf8ToUtf32(s1), utf8ToUtf32(s2));
+}
+
+// ---------------------------------------------------------------------------
+// Threshold
+
+double roundThreshold(double threshold) {
+    // Beyond this size every double is a whole number of hundredths already.
+    if (!std::isfinite(threshold) || std::fabs(threshold) > 1e13) return threshold;
+    // The product threshold x 100 can land just above a whole number (0.55 x
+    // 100 is 55.000000000000007), so its ceiling is only a first guess. The
+    // answer is the smallest k / 100 whose double is not below the threshold:
+    // that is the decimal the caller wrote when it has at most two decimals.
+    double k = std::ceil(threshold * 100.0);
+    while ((k - 1.0) / 100.0 >= threshold) k -= 1.0;
+    while (k / 100.0 < threshold) k += 1.0;
+    return k / 100.0;
+}
+
+// ---------------------------------------------------------------------------
+// Nearest and block search
+
+namespace {
+
+// Search state shared by both candidate walks: the pattern decoded and
+// upper-cased once, the candidate buffers and the kernels kept for the whole
+// search.
+class NearestSearch {
+public:
+    NearestSearch(const std::string& pattern, LxAccess& access, LxResults& results, double limit, int measure)
+        : pattern(pattern), access(access), results(results), limit(limit), measure(measure) {
+        decodeUtf8(pattern.data(), pattern.size(), patRaw, &patUpper);
+    }
+
+    bool words();
+    bool window();
+
+private:
+    const std::string& pattern;
+    LxAccess& access;
+    LxResults& results;
+    double limit;
+    int measure;
+
+    std::vector<char32_t> patRaw;
+    std::vector<char32_t> patUpper;
+    std::vector<char32_t> candRaw;
+    std::vector<char32_t> candUpper;
+    LxLevenKernel leven;
+    JaroKernel jaroKernel;
+    std::string prefixBuf;
+
+    void store(std::uint64_t begin, std::uint64_t end, double rating) {
+        results.files.emplace_back();
+        results.texts.push_back(access.substr(begin, end - begin + 1));
+        results.positions.push_back({begin, end});
+        results.distances.push_back(rating);
+        results.tags.emplace_back();
+    }
+
+    // Rates code points already decoded (raw and upper-cased) by the measure
+    // of this search.
+    double rate(const char32_t* raw, const char32_t* up, std::size_t n) {
+        switch (measure) {
+        case 1:
+        case 3:
+            return leven.rating(patUpper.data(), patUpper.size(), up, n);
+        case 2:
+            return leven.rating(patUpper.data(), patUpper.size(), up, n) * prefixFactor(up, n);
+        case 100:
+            return jaroKernel.jaro(patRaw.data(), patUpper.data(), patRaw.size(), raw, up, n);
+        default:
+            return jaroKernel.jaroWinkler(patRaw.data(), patUpper.data(), patRaw.size(), raw, up, n);
+        }
+    }
+
+    // The prefix test of the Levenshtein-plus measure: compares the first k
+    // bytes of the upper-cased forms, where k is three quarters of the
+    // pattern's byte length. The candidate's upper-case form is built only as
+    // far as k bytes, in a buffer kept for the search.
+    double prefixFactor(const char32_t* up, std::size_t n) {
+        if (!prefixReady) {
+            const std::string u = upperText(pattern);
+            prefixLen = static_cast<std::size_t>(static_cast<double>(pattern.size()) * 0.75);
+            patPrefix = u.substr(0, std::min(prefixLen, u.size()));
+            prefixReady = true;
+        }
+        prefixBuf.clear();
+        for (std::size_t i = 0; i < n && prefixBuf.size() < prefixLen; ++i) appendUtf8(prefixBuf, up[i]);
+        if (prefixBuf.size() > prefixLen) prefixBuf.resize(prefixLen);
+        return prefixBuf == patPrefix ? 1.0 : 0.8;
+    }
+    bool prefixReady = false;
+    std::size_t prefixLen = 0;
+    std::string patPrefix;
+
+    // Decodes the bytes [begin, end] of the text into the candidate buffers,
+    // as the measures decode the same bytes taken out as a text.
+    void decodeRange(std::uint64_t begin, std::uint64_t end) {
+        const std::uint64_t len = end - begin + 1;
+        std::uint64_t avail = 0;
+        const char* data = access.window(begin, len, avail);
+        if (data == nullptr) avail = 0;
+        decodeUtf8(data, static_cast<std::size_t>(std::min(avail, len)), candRaw, &candUpper);
+    }
+};
+
+bool NearestSearch::words() {
+    const std::uint64_t size = access.size();
+    std::uint64_t p = 0;
+    while (p < size) {
+        const std::uint64_t e = findBlock(access, p, RUN_LETTER, STOP_NOT_SEPARATOR);
+        if (e == NPOS || e < p) {
+            p += std::max<std::size_t>(getCPSize(access, p), 1);
+            continue;
+        }
+        decodeRange(p, e);
+        const double r = rate(candRaw.data(), candUpper.data(), candRaw.size());
+        if (r >= limit) store(p, e, r);
+        p = e + 1;
+    }
+    return !results.texts.empty();
+}
+
+// Sliding window: a ring of the window's code points with their byte
+// lengths, moved by one code point per step, so each code point of the text
+// is decoded and upper-cased once however many windows hold it.
+bool NearestSearch::window() {
+    const std::size_t n = patRaw.size();
+    const std::uint64_t size = access.size();
+    if (n == 0 || size == 0) return false;
+
+    // Window code points live in [head, tail) of these buffers; when the tail
+    // reaches the end the window is moved back to the front.
+    const std::size_t cap = 4 * n + 16;
+    std::vector<char32_t> raw(cap);
+    std::vector<char32_t> up(cap);
+    std::vector<std::uint8_t> lens(cap);
+    std::size_t head = 0;
+    std::size_t tail = 0;
+
+    auto push = [&](std::uint64_t pos) -> std::uint64_t {
+        // Decodes the code point at pos, appends it, returns its length.
+        std::uint64_t avail = 0;
+        const char* data = access.window(pos, 4, avail);
+        char32_t cp = INVALID_CP;
+        std::size_t len = 1;
+        if (data != nullptr && avail > 0) {
+            len = decodeCP(data, std::min<std::uint64_t>(avail, 4), cp);
+            if (len == 0) len = 1;
+        }
+        if (tail == cap) {
+            const std::size_t count = tail - head;
+            std::memmove(raw.data(), raw.data() + head, count * sizeof(char32_t));
+            std::memmove(up.data(), up.data() + head, count * sizeof(char32_t));
+            std::memmove(lens.data(), lens.data() + head, count);
+            head = 0;
+            tail = count;
+        }
+        raw[tail] = cp;
+        up[tail] = upperCP(cp);
+        lens[tail] = static_cast<std::uint8_t>(len);
+        ++tail;
+        return len;
+    };
+
+    std::uint64_t s = 0;
+    std::uint64_t e = 0;
+    // Builds the window of up to n code points that starts at s.
+    auto build = [&]() {
+        head = tail = 0;
+        std::uint64_t pos = s;
+        for (std::size_t i = 0; i < n && pos < size; ++i) {
+            const std::uint64_t len = push(pos);
+            e = pos + len - 1;
+            pos += len;
+        }
+        if (e >= size) e = size - 1;
+    };
+    // Moves the window on by one code point; false when s is the last code
+    // point of the text.
+    auto advance = [&]() -> bool {
+        const std::uint64_t next = s + lens[head];
+        if (next >= size) return false;
+        s = next;
+        ++head;
+        if (e < size - 1) {
+            const std::uint64_t len = push(e + 1);
+            e = std::min(e + len, size - 1);
+        }
+        return true;
+    };
+
+    build();
+    double best = 0.0;
+    bool pending = false;
+    std::uint64_t bestBegin = 0;
+    std::uint64_t bestEnd = 0;
+    while (s < size) {
+        const double r = rate(raw.data() + head, up.data() + head, tail - head);
+        if (r >= best) {
+            best = r;
+            pending = true;
+            bestBegin = s;
+            bestEnd = e;
+            if (!advance()) break;
+        } else if (best >= limit) {
+            store(bestBegin, bestEnd, best);
+            best = 0.0;
+            pending = false;
+            if (e + 1 >= size) break;
+            s = e + 1;
+            build();
+        } else {
+            best = 0.0;
+            pending = false;
+            if (!advance()) break;
+        }
+    }
+    if (pending && best >= limit) store(bestBegin, bestEnd, best);
+    return !results.texts.empty();
+}
+
+void prepareResults(LxResults& results, int kind) {
+    results.clear();
+    results.kind = kind;
+    results.positionType = config.positionType;
+}
+
+}  // namespace
+
+bool findNearest(const std::string& pattern, LxAccess& access, LxResults& results, double threshold) {
+    prepareResults(results, 2);
+    const double limit = roundThreshold(threshold);
+    const int measure = config.patternNearest;
+    switch (measure) {
+    case 1:
+    case 2:
+    case 102: {
+        NearestSearch search(pattern, access, results, limit, measure);
+        return search.words();
+    }
+    case 3:
+    case 100:
+    case 101: {
+        NearestSearch search(pattern, access, results, limit, measure);
+        return search.window();
+    }
+    default:
+        return false;
+    }
+}
+
+bool compareBlock(const std::string& pattern, LxAccess& access, LxResults& results, double threshold) {
+    prepareResults(results, 3);
+    const int measure = config.patternBlock;
+    double rating = 0.0;
+    if (measure == 100 || measure == 101 || measure == 102) {
+        const std::string whole = access.substr(0, access.size());
+        rating = measure == 100 ? jaroDistance(pattern, whole) : jaroWinklerDistance(pattern, whole);
+    }
+    if (!(rating >= threshold)) return false;
+    results.files.emplace_back();
+    results.texts.emplace_back("match");
+    results.positions.push_back({0, 0});
+    results.distances.push_back(rating);
+    results.tags.emplace_back();
+    return true;
+}
+
+// ---------------------------------------------------------------------------
+// Random strings
+
+template <class Engine>
+Engine randomGenerator() {
+    std::vector<std::uint32_t> seeds(2 * Engine::state_size);
+    try {
+        std::random_device device("default");
+        for (std::uint32_t& value : seeds) value = device();
+    } catch (const std::exception&) {
+        // No random device: fall back to the clock and the thread, so the
+        // generator is still seeded differently per thread and per run.
+        std::seed_seq fallback{static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count()),
+                               static_cast<std::uint64_t>(std::hash<std::thread::id>()(std::this_thread::get_id()))};
+        fallback.generate(seeds.begin(), seeds.end());
+    }
+    std::seed_seq sequence(seeds.begin(), seeds.end());
+    return Engine(sequence);
+}
+
+template std::mt19937 randomGenerator<std::mt19937>();
+
+namespace {
+
+const std::string DEFAULT_CHARACTERS = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz";
+
+struct ThreadGenerator {
+    bool seeded = false;
+    std::mt19937 engine;
+};
+
+thread_local ThreadGenerator threadGenerator;
+
+}  // namespace
+
+std::string generateString(unsigned long length, const std::string& characters) {
+    const std::string& set = characters.empty() ? DEFAULT_CHARACTERS : characters;
+    ThreadGenerator& generator = threadGenerator;
+    if (!generator.seeded) {
+        generator.engine = randomGenerator<std::mt19937>();
+        generator.seeded = true;
+    }
+    std::string out;
+    try {
+        out.resize(length);
+    } catch (const std::exception&) {
+        setError(ERR_PARAMETER + ", string length " + std::to_string(length) + " too large");
+        return std::string();
+    }
+    std::uniform_int_distribution<std::size_t> pick(0, set.size() - 1);
+    for (char& c : out) c = set[pick(generator.engine)];
+    return out;
+}
+
+}  // namespace Parlune
