@@ -1,0 +1,292 @@
+// Compiler set-up, the scanning loop, the dispatch of keywords and the
+// syntax characters.
+#include "language/LxCompile.h"
+
+#include <exception>
+#include <stdexcept>
+
+#include "engine/LxParlune.h"
+#include "runtime/LxConfig.h"
+#include "runtime/LxTemplate.h"
+#include "runtime/dump.h"
+#include "runtime/error.h"
+#include "runtime/startup.h"
+#include "text/textutil.h"
+#include "text/utf8.h"
+
+namespace Parlune {
+
+namespace {
+
+constexpr uint64_t NONE = static_cast<uint64_t>(-1);
+
+bool isAsciiLetter(unsigned char c) {
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+}
+
+unsigned char asciiLower(unsigned char c) {
+    return (c >= 'A' && c <= 'Z') ? static_cast<unsigned char>(c - 'A' + 'a') : c;
+}
+
+// Syntax character codes (keyword group 3).
+enum : uint16_t {
+    SYN_QUOTE = 0,
+    SYN_NAME = 1,
+    SYN_GROUP_BEGIN = 2,
+    SYN_GROUP_END = 3,
+    SYN_BLOCK_BEGIN = 4,
+    SYN_BLOCK_END = 5,
+    SYN_INFINITE = 6,
+    SYN_COMMA = 7,
+    SYN_SEMICOLON = 8,
+    SYN_RANGE_BEGIN = 9,
+    SYN_RANGE_END = 10,
+    SYN_NL = 11,
+    SYN_CR = 12,
+    SYN_COMMENT = 14,
+    SYN_TEMP_BEGIN = 15,
+    SYN_TEMP_END = 16,
+    SYN_CONFIG = 17,
+};
+
+} // namespace
+
+LxCompile::LxCompile(const std::string& script, LxParlune& engineRef)
+    : engine(engineRef), source(script) {
+    clearError();
+    // Template definitions leave the script first, then uses are expanded:
+    // a script may use a template it defines itself.
+    templates.read(source);
+    templates.apply(source, std::vector<std::string>());
+    if (!getErrorMsg().empty()) {
+        engine.source = source;
+        return;
+    }
+    engine.inlineSettings = getConfig().read(source);
+    engine.source = source;
+}
+
+void LxCompile::fail(const std::string& message, uint64_t position) {
+    setError(message, position, source);
+    throw std::runtime_error(ERR_FATAL);
+}
+
+void LxCompile::trace(const std::string& text, uint64_t a) {
+    if (debug) log(text, a, static_cast<uint64_t>(-2));
+}
+
+bool LxCompile::run() {
+    if (!getErrorMsg().empty()) {
+        // The preparation failed; its error stays the thread's error.
+        engine.code.clear();
+        return false;
+    }
+    engine.code.clear();
+    bool settingsApplied = false;
+    try {
+        engine.reset();
+        if (!engine.inlineSettings.empty()) {
+            settingsApplied = true;
+            if (!getConfig().setTemp(engine.inlineSettings)) {
+                getConfig().resetTemp();
+                engine.code.clear();
+                return false;
+            }
+        }
+        if (getConfig().debugCompile) {
+            debug = true;
+            log("\n----- compilation -----\n", static_cast<uint64_t>(-2), static_cast<uint64_t>(-2));
+        }
+        scan();
+        if (operatorOpen) closeOperator();
+        if (!blockStack.empty()) setError(ERR_NO_BLOCK_END, NONE, source);
+    } catch (const std::exception& e) {
+        if (ERR_FATAL != e.what()) setError(ERR_SYNTAX, scanPos, source);
+    }
+    if (!getErrorMsg().empty()) {
+        engine.code.clear();
+        if (settingsApplied) getConfig().resetTemp();
+        return false;
+    }
+    setOperator(nullOprIdentifier);
+    closeOperator();
+    if (getConfig().showCode) {
+        log("\n----- compiled code -----\n\n" + printCode(engine.code), static_cast<uint64_t>(-2),
+            static_cast<uint64_t>(-2));
+    }
+    if (settingsApplied) getConfig().resetTemp();
+    return true;
+}
+
+void LxCompile::scan() {
+    const uint64_t size = source.size();
+    while (scanPos < size) {
+        uint64_t next = NONE;
+        const unsigned char first = asciiLower(static_cast<unsigned char>(source[scanPos]));
+        for (const LxIndentifier& row : identifiers) {
+            const uint64_t len = row.name.size();
+            if (len == 0 || asciiLower(static_cast<unsigned char>(row.name[0])) != first) {
+                // Keywords are ASCII: a script byte that differs from the
+                // keyword's first letter (ignoring ASCII case) cannot start it.
+                continue;
+            }
+            if (compareTextICase(source.substr(scanPos, len), row.name) != 2) continue;
+            if (scanPos + len < size && isAsciiLetter(static_cast<unsigned char>(row.name[len - 1])) &&
+                isAsciiLetter(static_cast<unsigned char>(source[scanPos + len]))) {
+                continue; // only the beginning of a longer word
+            }
+            atomEnd = scanPos + len - 1;
+            setAtom(row);
+            // Every handler leaves atomEnd on the last byte of its atom; a
+            // value before the atom would make the scan go back.
+            if (atomEnd == NONE || atomEnd < scanPos) atomEnd = scanPos + len - 1;
+            next = atomEnd + 1;
+            break;
+        }
+        if (next == NONE) {
+            const uint64_t n = findAnyNumber(scanPos);
+            if (n != NONE && n >= scanPos && n < size) {
+                atomEnd = n;
+                setNumber(source.substr(scanPos, n - scanPos + 1));
+                next = n + 1;
+            } else if (source[scanPos] == ' ') {
+                next = scanPos + 1;
+            } else {
+                fail(ERR_UNKNOWN_IDENTIFIER, scanPos);
+            }
+        }
+        scanPos = next;
+        atomEnd = NONE;
+    }
+}
+
+void LxCompile::setAtom(const LxIndentifier& row) {
+    switch (row.type) {
+    case 0:
+        if (operatorOpen) assignOperator(row);
+        else setOperator(row);
+        break;
+    case 1: assignOperand(row); break;
+    case 2: setCondition(row); break;
+    case 3: setControl(row); break;
+    case 4: setAttribute(row); break;
+    default: break;
+    }
+}
+
+void LxCompile::setControl(const LxIndentifier& row) {
+    const uint64_t last = scanPos + row.name.size() - 1;
+    switch (row.id) {
+    case SYN_QUOTE: {
+        const uint64_t end = findText(scanPos, row.name);
+        if (end == NONE) fail(ERR_NO_TEXT_END, scanPos);
+        atomEnd = end;
+        setText(extractContent(scanPos, end, row.name));
+        atomEnd = end;
+        break;
+    }
+    case SYN_NAME: {
+        const uint64_t end = findName(scanPos);
+        if (end == NONE) fail(ERR_NO_NAME_END, scanPos);
+        atomEnd = end;
+        setName(extractContent(scanPos, end, row.name));
+        atomEnd = end;
+        break;
+    }
+    case SYN_GROUP_BEGIN:
+        startGroup();
+        atomEnd = last;
+        break;
+    case SYN_GROUP_END:
+        endGroup();
+        atomEnd = last;
+        break;
+    case SYN_BLOCK_BEGIN:
+        startBlock();
+        atomEnd = last;
+        break;
+    case SYN_BLOCK_END:
+        endBlock();
+        atomEnd = last;
+        break;
+    case SYN_SEMICOLON:
+    case SYN_NL:
+    case SYN_CR:
+        statementEnd(row);
+        break;
+    case SYN_RANGE_BEGIN: {
+        const uint64_t end = findRange(scanPos);
+        if (end == NONE) fail(ERR_NO_RANGE_END, scanPos);
+        atomEnd = end;
+        setRange(extractContent(scanPos, end, row.name));
+        atomEnd = end;
+        break;
+    }
+    case SYN_RANGE_END:
+        fail(ERR_NO_RANGE_BEGIN, scanPos);
+    case SYN_COMMENT:
+        comment();
+        break;
+    case SYN_INFINITE:
+    case SYN_COMMA:
+    case SYN_TEMP_BEGIN:
+    case SYN_TEMP_END:
+    case SYN_CONFIG:
+    default:
+        // Outside a range "@" and "," mean nothing; "<", ">" and "%" are
+        // what templates and the settings block left behind.
+        atomEnd = last;
+        break;
+    }
+}
+
+void LxCompile::statementEnd(const LxIndentifier& row) {
+    // A statement that so far carries only a condition waits across the line
+    // end for its statement keyword.
+    if (operatorOpen && !engine.code.empty() && engine.code.back().id != nullOprIdentifier.id) closeOperator();
+    pendingJump = NONE;
+    atomEnd = scanPos + row.name.size() - 1;
+    if (atomEnd + 1 < source.size() && source[atomEnd + 1] == '\n') ++atomEnd;
+}
+
+void LxCompile::comment() {
+    // The comment's line end belongs to the comment: it ends no statement.
+    const uint64_t size = source.size();
+    uint64_t p = scanPos;
+    while (p < size) {
+        const char c = source[p];
+        if (c == '\r') {
+            atomEnd = (p + 1 < size && source[p + 1] == '\n') ? p + 1 : p;
+            return;
+        }
+        if (c == '\n') {
+            atomEnd = p;
+            return;
+        }
+        p = getNextCP(source, p);
+    }
+    atomEnd = size - 1;
+}
+
+LxOperator& LxCompile::accessOperator() {
+    checkOprOpen();
+    return engine.code.back();
+}
+
+void LxCompile::checkOprOpen() {
+    if (!operatorOpen || engine.code.empty()) fail(ERR_NO_OPR_BEGIN, scanPos);
+}
+
+LxOperand& LxCompile::accessOperand() {
+    LxOperand* current = &engine.code.back().operand;
+    for (uint64_t index : operandPath) current = &current->operands.at(index);
+    return *current;
+}
+
+LxOperand& LxCompile::accessParent() {
+    LxOperand* current = &engine.code.back().operand;
+    for (size_t i = 0; i + 1 < operandPath.size(); ++i) current = &current->operands.at(operandPath[i]);
+    return *current;
+}
+
+} // namespace Parlune

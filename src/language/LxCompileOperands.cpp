@@ -1,0 +1,145 @@
+// Compiler: the operand tree of the open statement (operands, groups and
+// attributes).
+#include "language/LxCompile.h"
+
+#include <cmath>
+
+#include "engine/LxParlune.h"
+#include "runtime/error.h"
+#include "runtime/helpers.h"
+#include "text/globals.h"
+
+namespace Parlune {
+
+namespace {
+
+constexpr uint16_t OPERAND_ALL = 9;
+constexpr uint16_t OPERAND_FINDAT = 14;
+constexpr uint16_t OPERAND_REPEAT = 16;
+constexpr uint16_t KIND_LOGICAL = 6;
+
+} // namespace
+
+LxOperand& LxCompile::setOperand() {
+    if (!operatorOpen || engine.code.empty()) fail(ERR_NO_OPR_BEGIN, scanPos);
+    LxOperand& root = engine.code.back().operand;
+    if (operandPath.empty()) {
+        if (root.kind != 0) {
+            // The root takes one more operand after its first one: the first
+            // member of a group opened on it, or a replacement of itself.
+            if (!rootFresh) fail(ERR_WRONG_OPERAND, oprPos);
+            rootFresh = false;
+        } else {
+            rootFresh = true;
+        }
+        if (groupOpen) {
+            root.operands.emplace_back();
+            operandPath.push_back(0);
+            groupOpen = false;
+        }
+    } else if (groupOpen) {
+        accessOperand().operands.emplace_back();
+        operandPath.push_back(0);
+        groupOpen = false;
+    } else {
+        accessParent().operands.emplace_back();
+        ++operandPath.back();
+    }
+    operandOpen = true;
+    return accessOperand();
+}
+
+LxOperand& LxCompile::specifyOperand(uint64_t code) {
+    if (!operatorOpen || engine.code.empty()) fail(ERR_NO_OPR_BEGIN, scanPos);
+    if (operandOpen && accessOperand().id != 0) {
+        closeOperand();
+        setOperand();
+    } else if (!operandOpen) {
+        setOperand();
+    }
+    LxOperand& operand = accessOperand();
+    operand.id = static_cast<uint16_t>(code);
+    if (logicOpd(code)) operand.kind = 6;
+    else if (blockOpd(code)) operand.kind = 5;
+    else if (textOpd(code)) operand.kind = 1;
+    else if (nameOpd(code)) operand.kind = 2;
+    else if (numberOpd(code)) operand.kind = 3;
+    else if (rangeOpd(code)) operand.kind = 4;
+    return operand;
+}
+
+void LxCompile::assignOperand(const LxIndentifier& row) {
+    specifyOperand(row.id);
+    trace("set operand '" + row.name + "'");
+    atomEnd = scanPos + row.name.size() - 1;
+    if (!logicOpd(row.id)) return;
+    // A logical operand works on a group: "(" or a range before the group
+    // must follow.
+    uint64_t p = atomEnd + 1;
+    while (p < source.size() && source[p] == ' ') ++p;
+    if (p >= source.size()) return;
+    const std::string& groupBegin = findIdentifier(3, 2);
+    const std::string& rangeBegin = findIdentifier(3, 9);
+    if (source.compare(p, groupBegin.size(), groupBegin) != 0 &&
+        source.compare(p, rangeBegin.size(), rangeBegin) != 0) {
+        fail(ERR_NO_GROUP_BEGIN, scanPos);
+    }
+}
+
+void LxCompile::setAttribute(const LxIndentifier& row) {
+    if (!operatorOpen || engine.code.empty()) fail(ERR_NO_OPR_BEGIN, scanPos);
+    // Attributes stand before the operand they qualify: one written after an
+    // operand with a code starts the next operand.
+    if (operandOpen && accessOperand().id != 0) {
+        closeOperand();
+        setOperand();
+    } else if (!operandOpen) {
+        setOperand();
+    }
+    LxOperand& operand = accessOperand();
+    if (row.id < 16) operand.attr[row.id] = true;
+    for (int k = 8; k <= 14; ++k) {
+        if (operand.attr[k]) operand.attr[15] = true;
+    }
+    atomEnd = scanPos + row.name.size() - 1;
+    trace("set attribute '" + row.name + "'");
+}
+
+std::vector<LxOperand>& LxCompile::startGroup() {
+    trace("start group");
+    if (!operatorOpen || engine.code.empty()) fail(ERR_NO_OPR_BEGIN, scanPos);
+    if (!operandOpen) setOperand();
+    LxOperand& operand = accessOperand();
+    if (operand.kind == 0) {
+        operand.id = OPERAND_ALL;
+        operand.kind = KIND_LOGICAL;
+    } else if (operand.kind != KIND_LOGICAL) {
+        fail(ERR_WRONG_OPERAND, scanPos);
+    }
+    operand.operands.clear();
+    groupOpen = true;
+    closeOperand();
+    return accessOperand().operands;
+}
+
+void LxCompile::endGroup() {
+    trace("end group");
+    if (operandOpen) closeOperand();
+    if (groupOpen || operandPath.empty()) fail(ERR_NO_GROUP_BEGIN, scanPos);
+    groupOpen = false;
+    operandPath.pop_back();
+}
+
+void LxCompile::closeOperand() {
+    if (!operandOpen) return;
+    trace("close operand");
+    LxOperand& operand = accessOperand();
+    if (operand.kind == KIND_LOGICAL && (operand.id == OPERAND_REPEAT || operand.id == OPERAND_FINDAT) &&
+        std::isnan(operand.repeatLow) && std::isnan(operand.repeatHigh)) {
+        operand.repeatLow = 0;
+        operand.repeatHigh = INFINTE_VALUE;
+    }
+    operandOpen = false;
+}
+
+} // namespace Parlune
