@@ -165,6 +165,17 @@ public:
     unsigned short logicalIsWord(LxOperand& sub, LxOperand& operand);
     unsigned short logicalIsCase(LxOperand& sub, LxOperand& operand, unsigned short selector);
 
+    // Matching state that lives beside the documented fields. rootOperand is
+    // set by parse for the one call of matchOpd on a statement's root
+    // operand: that operand has no parent, and nothing may be written into
+    // the stand-in parent. rulePassStart and ruleCount are set by
+    // matchLogical right before it calls a rule: the start position of the
+    // current pass and the operand's pass count, kept 64 bits wide so that
+    // "repeat" and "every" count past 65,535.
+    bool rootOperand = false;
+    std::uint64_t rulePassStart = std::uint64_t(-1);
+    std::uint64_t* ruleCount = nullptr;
+
     // ----- end of run loop and matching -----
     // ===================================================================
 };
