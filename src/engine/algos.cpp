@@ -57,7 +57,7 @@ void decodeUtf8(const char* data, std::size_t size, std::vector<char32_t>& raw, 
     std::size_t i = 0;
     while (i < size) {
         char32_t cp = INVALID_CP;
-        std::size_t len = decodeCP(data + i, size - i, cp);
+        std::size_t len = static_cast<std::size_t>(decodeCP(data + i, size - i, cp));
         if (len == 0) len = 1;
         raw.push_back(cp);
         if (upper) upper->push_back(upperCP(cp));
@@ -354,7 +354,7 @@ bool NearestSearch::words() {
     while (p < size) {
         const std::uint64_t e = findBlock(access, p, RUN_LETTER, STOP_NOT_SEPARATOR);
         if (e == NPOS || e < p) {
-            p += std::max<std::size_t>(getCPSize(access, p), 1);
+            p += static_cast<std::uint64_t>(std::max(getCPSize(access, p), 1));
             continue;
         }
         decodeRange(p, e);
@@ -389,7 +389,7 @@ bool NearestSearch::window() {
         char32_t cp = INVALID_CP;
         std::size_t len = 1;
         if (data != nullptr && avail > 0) {
-            len = decodeCP(data, std::min<std::uint64_t>(avail, 4), cp);
+            len = static_cast<std::size_t>(decodeCP(data, std::min<std::uint64_t>(avail, 4), cp));
             if (len == 0) len = 1;
         }
         if (tail == cap) {
