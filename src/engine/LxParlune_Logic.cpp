@@ -1,0 +1,872 @@
+// Operand matching: one node of a compiled operand tree is matched at the
+// engine's position, its positional attributes are applied, and the logical
+// operands walk their sub-operands in passes under the rule of their keyword.
+// Matchers return nothing: the outcome is in the node (matched, range) and in
+// the engine's position; results come only from the recorder.
+#include <cmath>
+#include <cstring>
+#include <stdexcept>
+
+#include "engine/LxParlune.h"
+#include "runtime/error.h"
+#include "runtime/helpers.h"
+#include "runtime/state.h"
+#include "text/charclass.h"
+#include "text/finders.h"
+#include "text/numbers.h"
+#include "text/textutil.h"
+#include "text/utf8.h"
+
+namespace Parlune {
+
+namespace {
+
+constexpr std::uint64_t NPOS = std::uint64_t(-1);
+
+// Attribute flags of an operand, by keyword code.
+constexpr int ATTR_CASE = 0;
+constexpr int ATTR_NOT = 1;
+constexpr int ATTR_AT = 8;
+constexpr int ATTR_SKIP = 9;
+constexpr int ATTR_TEST = 10;
+constexpr int ATTR_TRY = 11;
+constexpr int ATTR_LAST = 12;
+constexpr int ATTR_NOTLAST = 13;
+constexpr int ATTR_UNLESS = 14;
+constexpr int ATTR_POSITIONAL = 15;
+
+// Operand kinds.
+constexpr std::uint16_t KIND_TEXT = 1;
+constexpr std::uint16_t KIND_NAME = 2;
+constexpr std::uint16_t KIND_NUMBER = 3;
+constexpr std::uint16_t KIND_RANGE = 4;
+constexpr std::uint16_t KIND_BLOCK = 5;
+constexpr std::uint16_t KIND_LOGICAL = 6;
+
+// Logical keyword codes.
+constexpr std::uint16_t OPD_FIND = 13;
+constexpr std::uint16_t OPD_FINDAT = 14;
+
+// Bits of the action word a rule gives back.
+constexpr unsigned short ACT_NEXT = 1;
+constexpr unsigned short ACT_PASS = 2;
+constexpr unsigned short ACT_STOP = 4;
+constexpr unsigned short ACT_SUCCESS = 8;
+constexpr unsigned short ACT_ADVANCE = 32;
+constexpr unsigned short ACT_UNDO = 64;
+
+// The words that occur.
+constexpr unsigned short WORD_NEXT = 1;
+constexpr unsigned short WORD_AGAIN = 10;    // success so far, new pass keeping what it matched
+constexpr unsigned short WORD_OK = 12;       // success, stop
+constexpr unsigned short WORD_FAIL = 20;     // failure, stop
+constexpr unsigned short WORD_RETRY = 50;    // undo the pass, advance one code point, new pass
+constexpr unsigned short WORD_UNDO_OK = 76;  // undo the pass, success, stop
+constexpr unsigned short WORD_UNDO_FAIL = 84;  // undo the pass, failure, stop
+
+constexpr unsigned short SELECT_UPPER = 14;
+constexpr unsigned short SELECT_LOWER = 15;
+
+// A double bound as an unsigned whole number: NaN, zero, negative and
+// infinite bounds give 0 (an infinite upper bound is tested on its own where
+// it matters), values beyond the range saturate. No conversion here is
+// undefined.
+std::uint64_t toCount(double value) {
+    if (!(value > 0) || std::isinf(value))
+        return 0;
+    if (value >= 18446744073709551616.0)
+        return NPOS;
+    return static_cast<std::uint64_t>(value);
+}
+
+// The 16-bit counter field keeps up with a 64-bit count without wrapping to
+// 0, so that readers testing it for zero stay right.
+std::uint16_t narrowCount(std::uint64_t count) {
+    return count > 0xFFFE ? 0xFFFE : static_cast<std::uint16_t>(count);
+}
+
+bool upperInfinite(const LxOperand& operand) {
+    return std::isinf(operand.repeatHigh) && operand.repeatHigh > 0;
+}
+
+// Byte distance from a start to a position; an unset position is farther
+// than any limit.
+std::uint64_t distance(std::uint64_t from, std::uint64_t to) {
+    if (to == NPOS || from == NPOS)
+        return NPOS;
+    return to >= from ? to - from : 0;
+}
+
+void resetMatchState(LxOperand& operand) {
+    operand.matchBegin = NPOS;
+    operand.matchEnd = NPOS;
+    operand.matchCount = 0;
+    operand.roundCount = 0;
+    operand.negCount = 0;
+    operand.matched = false;
+    operand.breakSeen = false;
+    operand.lastCheck = false;
+    operand.childEnd = NPOS;
+    operand.lastWanted = true;
+    operand.posUnchanged = false;
+    operand.findatStart = NPOS;
+}
+
+bool isAscii(const std::string& text) {
+    for (unsigned char c : text)
+        if (c >= 0x80)
+            return false;
+    return true;
+}
+
+unsigned char asciiUpper(unsigned char c) {
+    return (c >= 'a' && c <= 'z') ? static_cast<unsigned char>(c - 'a' + 'A') : c;
+}
+
+// Whether the n bytes at data, under "~", equal the upper-cased literal. Only
+// all-ASCII bytes can upper-case into an all-ASCII literal of the same byte
+// length, so an ASCII literal is compared byte by byte; anything else goes
+// through the full upper-casing.
+bool equalsUpper(const char* data, std::uint64_t avail, const std::string& want, bool wantAscii) {
+    const std::uint64_t n = want.size();
+    if (wantAscii) {
+        if (avail < n)
+            return false;
+        for (std::uint64_t i = 0; i < n; ++i) {
+            const unsigned char c = static_cast<unsigned char>(data[i]);
+            if (c >= 0x80 || asciiUpper(c) != static_cast<unsigned char>(want[i]))
+                return false;
+        }
+        return true;
+    }
+    const std::string piece(data, avail < n ? avail : n);
+    const std::string upper = upperText(piece);
+    return upper.size() == n && upper == want;
+}
+
+// A text literal that the fast search may look for directly: a plain literal
+// (no negation, no positional attribute), not empty, compared exactly or,
+// under "~", made of ASCII only. Such a literal matches at a position exactly
+// where the search below finds it.
+bool plainLiteral(const LxOperand& operand) {
+    if (operand.kind != KIND_TEXT || operand.text.empty())
+        return false;
+    for (int flag = 1; flag < 16; ++flag)
+        if (operand.attr[flag])
+            return false;
+    return !operand.attr[ATTR_CASE] || isAscii(operand.text);
+}
+
+// First byte position at or after from where the plain literal matches as
+// matchText would match it; -1 when there is none. Reads the text window by
+// window, without copying.
+std::uint64_t findLiteral(LxAccess& text, const LxOperand& literal, std::uint64_t from) {
+    const std::string& want = literal.text;
+    const std::uint64_t n = want.size();
+    const std::uint64_t size = text.size();
+    const bool fold = literal.attr[ATTR_CASE];
+    const unsigned char first = static_cast<unsigned char>(want[0]);
+    const unsigned char firstLower =
+        (first >= 'A' && first <= 'Z') ? static_cast<unsigned char>(first - 'A' + 'a') : first;
+    std::uint64_t pos = from;
+    while (pos != NPOS && pos < size && size - pos >= n) {
+        std::uint64_t avail = 0;
+        const char* data = text.window(pos, n, avail);
+        if (data == nullptr || avail < n)
+            return NPOS;
+        const char* const end = data + avail;
+        if (!fold) {
+            const void* hit = memmem(data, avail, want.data(), n);
+            if (hit != nullptr)
+                return pos + static_cast<std::uint64_t>(static_cast<const char*>(hit) - data);
+        } else {
+            // Both cases of the first byte are candidates; memchr finds each.
+            const char* scan = data;
+            const char* const lastStart = end - n;
+            while (scan <= lastStart) {
+                const std::size_t left = static_cast<std::size_t>(lastStart - scan) + 1;
+                const char* a = static_cast<const char*>(std::memchr(scan, first, left));
+                const char* b = firstLower == first
+                                    ? nullptr
+                                    : static_cast<const char*>(std::memchr(scan, firstLower, a ? a - scan : left));
+                const char* hit = (b != nullptr) ? b : a;
+                if (hit == nullptr)
+                    break;
+                if (equalsUpper(hit, static_cast<std::uint64_t>(end - hit), want, true))
+                    return pos + static_cast<std::uint64_t>(hit - data);
+                scan = hit + 1;
+            }
+        }
+        if (pos + avail >= size)
+            return NPOS;
+        // The next window repeats the last n - 1 bytes, so that a literal
+        // across the seam is found.
+        pos = pos + avail - n + 1;
+    }
+    return NPOS;
+}
+
+// Whether stepping code point by code point from start reaches candidate
+// (start <= candidate). Steps take the length their lead byte announces, so a
+// byte announcing more than the distance to the candidate, within the three
+// bytes before it, could jump over it; without such a byte the walk lands on
+// the candidate.
+bool onStepPath(LxAccess& text, std::uint64_t start, std::uint64_t candidate) {
+    for (std::uint64_t back = 1; back <= 3 && candidate >= start + back; ++back) {
+        const unsigned char byte = static_cast<unsigned char>(text.get(candidate - back));
+        if (static_cast<std::uint64_t>(cpSizeOfByte(byte)) > back)
+            return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// General operand match
+
+void LxParlune::matchOpd(LxOperand& operand, LxOperand& parent) {
+    // The root operand of a statement has no parent: the stand-in passed for
+    // it is shared by every statement and is never written.
+    const bool root = rootOperand || &parent == &nullOperand;
+    rootOperand = false;
+
+    const bool negated = operand.attr[ATTR_NOT];
+    if (negated)
+        ++negDepth;
+    resetMatchState(operand);
+
+    auto dispatch = [this](LxOperand& node) {
+        switch (node.kind) {
+            case KIND_TEXT:
+            case KIND_NAME:
+                matchText(node);
+                break;
+            case KIND_NUMBER:
+            case KIND_RANGE:
+                matchNumbers(node);
+                break;
+            case KIND_BLOCK:
+                matchBlock(node);
+                break;
+            case KIND_LOGICAL:
+                matchLogical(node);
+                break;
+            default:
+                break;
+        }
+    };
+
+    if (!operand.attr[ATTR_POSITIONAL]) {
+        dispatch(operand);
+    } else {
+        LxState snapshot;
+        saveState(snapshot, operand);
+        const std::uint64_t pos = position;
+        dispatch(operand);
+        if (operand.attr[ATTR_UNLESS]) {
+            if (operand.matched)
+                unlessMap[position] = &operand;
+            else
+                position = pos;
+            addPosMatch(operand);
+            restoreState(snapshot, operand);
+        } else if (operand.attr[ATTR_AT]) {
+            if (operand.matched)
+                setPos(operand.matchBegin);
+            else
+                position = pos;
+            restoreState(snapshot, operand);
+        } else if (operand.attr[ATTR_SKIP]) {
+            restoreState(snapshot, operand);
+        } else if (operand.attr[ATTR_TEST]) {
+            position = pos;
+            restoreState(snapshot, operand);
+        } else if (operand.attr[ATTR_TRY]) {
+            if (!operand.matched)
+                addPosMatch(pos, NPOS, operand);
+        } else if ((operand.attr[ATTR_LAST] || operand.attr[ATTR_NOTLAST]) && !root) {
+            parent.lastCheck = true;
+            parent.lastWanted = operand.attr[ATTR_LAST];
+            if (operand.matched)
+                parent.childEnd = operand.matchEnd;
+            position = pos;
+            restoreState(snapshot, operand);
+            addPosMatch(operand);
+        }
+    }
+
+    if (negated)
+        --negDepth;
+}
+
+// ---------------------------------------------------------------------------
+// Text literals and name references
+
+void LxParlune::matchText(LxOperand& operand) {
+    std::string captured;
+    const std::string* want = &operand.text;
+    if (operand.kind == KIND_NAME) {
+        captured = findName(operand.text);
+        if (captured.empty()) {
+            setError(ERR_NO_NAME + ", '" + operand.text + "'");
+            throw std::runtime_error(ERR_FATAL);
+        }
+        if (operand.attr[ATTR_CASE])
+            captured = upperText(captured);
+        want = &captured;
+    }
+    const std::uint64_t size = text.size();
+    if (position == NPOS || position >= size)
+        return;
+
+    const std::uint64_t n = want->size();
+    bool equal = true;
+    if (n > 0) {
+        std::uint64_t avail = 0;
+        const char* data = text.window(position, n, avail);
+        if (data == nullptr)
+            equal = false;
+        else if (operand.attr[ATTR_CASE])
+            equal = equalsUpper(data, avail, *want, isAscii(*want));
+        else
+            equal = avail >= n && std::memcmp(data, want->data(), n) == 0;
+    }
+    if (equal) {
+        const std::uint64_t at = position;
+        addPosMatch(at, at + n - 1, operand);
+        setLogicPos(at + n, operand);
+    } else {
+        addNegMatch(position, operand);
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Numbers and number ranges
+
+void LxParlune::matchNumbers(LxOperand& operand) {
+    const std::uint64_t size = text.size();
+    if (position == NPOS || position >= size)
+        return;
+    const std::uint64_t last = findNumber(text, position, true, operand.attr);
+    if (last == NPOS || last < position || last >= size)
+        return;
+    double value = 0;
+    textToNum(text.substr(position, last - position + 1), value, operand.attr, config.decimalPoint,
+              config.thousandsSep);
+    if (inRange(value, operand.valueLow, operand.valueHigh)) {
+        const std::uint64_t at = position;
+        addPosMatch(at, last, operand);
+        setLogicPos(last + 1, operand);
+    } else {
+        addNegMatch(position, operand);
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Block operands
+
+void LxParlune::matchBlock(LxOperand& operand) {
+    const std::uint64_t size = text.size();
+    const std::uint64_t a = position >= size ? NPOS : position;
+
+    if (a == NPOS) {
+        bool hit = false;
+        if (operand.id == 34) {  // eot
+            hit = true;
+        } else if (operand.id == 36 && size > 0) {  // eow after a final letter
+            const std::uint64_t lastCp = getPrevCP(text, NPOS);
+            hit = lastCp != NPOS && isLetter(getCP(text, lastCp));
+        }
+        if (hit)
+            addPosMatch(NPOS, size - 1, operand);
+        return;
+    }
+
+    // A stretch [a, e] consumed; a truncated sequence at the end of the text
+    // is cut at the last byte.
+    auto consume = [&](std::uint64_t e) {
+        if (e >= size)
+            e = size - 1;
+        addPosMatch(a, e, operand);
+        setLogicPos(e + 1, operand);
+    };
+    char32_t cp = INVALID_CP;
+
+    switch (operand.id) {
+        case 23: {  // space
+            if (text.get(a) == 0x20)
+                return consume(a);
+            break;
+        }
+        case 24: {  // blank
+            const std::uint64_t e = findBlank(text, a);
+            if (e != NPOS && e >= a)
+                return consume(e);
+            break;
+        }
+        case 25: {  // char
+            const auto d = getCP(text, a, cp);
+            if (d > 0) {
+                bool ok = true;
+                if (!std::isnan(operand.repeatLow)) {
+                    const double value = static_cast<double>(cp);
+                    if (std::isnan(operand.repeatHigh))
+                        ok = value == operand.repeatLow;
+                    else
+                        ok = value >= operand.repeatLow && value <= operand.repeatHigh;
+                }
+                if (ok)
+                    return consume(a + static_cast<std::uint64_t>(d) - 1);
+            }
+            break;
+        }
+        case 26: {  // letter
+            const auto d = getCP(text, a, cp);
+            if (d > 0 && isLetter(cp))
+                return consume(a + static_cast<std::uint64_t>(d) - 1);
+            break;
+        }
+        case 27: {  // digit
+            const auto d = getCP(text, a, cp);
+            if (d > 0 && isDigit(cp, operand.attr))
+                return consume(a + static_cast<std::uint64_t>(d) - 1);
+            break;
+        }
+        case 28: {  // word
+            const std::uint64_t e = findWord(text, a);
+            if (e != NPOS && e >= a)
+                return consume(e);
+            break;
+        }
+        case 29: {  // bos
+            const std::uint64_t b = testBOS(text, a);
+            if (b != NPOS) {
+                addPosMatch(b, NPOS, operand);
+                return;
+            }
+            break;
+        }
+        case 30: {  // eos
+            const std::uint64_t e = findEOS(text, a);
+            if (e != NPOS && e >= a)
+                return consume(e);
+            break;
+        }
+        case 31: {  // bol
+            const std::uint64_t b = testBOL(text, a);
+            if (b != NPOS) {
+                addPosMatch(b, NPOS, operand);
+                return;
+            }
+            break;
+        }
+        case 32: {  // eol
+            const std::uint64_t e = findEOL(text, a);
+            if (e != NPOS && e >= a)
+                return consume(e);
+            break;
+        }
+        case 33: {  // bot
+            if (a == 0) {
+                addPosMatch(0, NPOS, operand);
+                return;
+            }
+            break;
+        }
+        case 34:  // eot: never inside the text
+            break;
+        case 35: {  // bow
+            const std::uint64_t b = testBOW(text, a);
+            if (b != NPOS) {
+                addPosMatch(b, NPOS, operand);
+                return;
+            }
+            break;
+        }
+        case 36: {  // eow
+            const std::uint64_t e = findEOW(text, a);
+            if (e != NPOS) {
+                addPosMatch(NPOS, e, operand);
+                return;
+            }
+            break;
+        }
+        case 37: {  // bomark
+            const std::uint64_t e = findBOMark(text, a);
+            if (e != NPOS && e >= a)
+                return consume(e);
+            break;
+        }
+        case 38: {  // move
+            std::uint64_t target = a;
+            if (std::isnan(operand.repeatLow))
+                movePos(1, target);
+            else if (std::isinf(operand.repeatLow) && operand.repeatLow > 0)
+                target = NPOS;
+            else
+                movePos(static_cast<double>(toCount(operand.repeatLow)), target);
+            if (target != NPOS) {
+                setLogicPos(target, operand);
+                addPosMatch(operand);
+                return;
+            }
+            break;
+        }
+        default:
+            break;
+    }
+    addNegMatch(a, operand);
+}
+
+// ---------------------------------------------------------------------------
+// Logical operands
+
+void LxParlune::matchLogical(LxOperand& operand) {
+    operand.matchCount = 0;
+    operand.roundCount = 0;
+    std::uint64_t count = 0;  // the operand's matches or completed passes, 64 bits wide
+    LxState start;
+    saveState(start, operand);
+    const std::uint64_t startPos = position;
+    std::vector<LxOperand>& subs = operand.operands;
+
+    // The fast search may replace the one-code-point steps of "find" when its
+    // first sub-operand is a plain literal: between two places where that
+    // literal matches, every pass fails at once and is undone.
+    const bool literalLead = operand.id == OPD_FIND && !subs.empty() && plainLiteral(subs[0]);
+
+    if (operand.id == OPD_FIND && !subs.empty() && textOpd(subs[0].id)) {
+        if (literalLead) {
+            const std::uint64_t found = position == NPOS ? NPOS : findLiteral(text, subs[0], position);
+            if (found != NPOS)
+                setPos(found);
+        } else {
+            posToText(subs[0], position, NPOS);
+        }
+    } else if (operand.id == OPD_FINDAT) {
+        operand.findatStart = startPos;
+        if (std::isinf(operand.repeatLow) && operand.repeatLow > 0)
+            position = NPOS;
+        else
+            movePos(operand.repeatLow, position);
+    }
+
+    unsigned short word = WORD_FAIL;
+    LxState pass;
+    for (;;) {
+        saveState(pass, operand);
+        const std::uint64_t passStart = position;
+
+        if (subs.empty()) {
+            operand.posUnchanged = true;
+            word = WORD_FAIL;
+        } else {
+            const std::size_t lastIndex = subs.size() - 1;
+            for (std::size_t i = 0; i <= lastIndex; ++i) {
+                LxOperand& sub = subs[i];
+                bool blocked = false;
+                if (i > 0 && !unlessMap.empty()) {
+                    const auto it = unlessMap.find(position);
+                    blocked = it != unlessMap.end() && it->second == &subs[i - 1];
+                }
+                if (blocked) {
+                    // Look-behind: the sibling before matched with "unless"
+                    // and ended here, so this one is not matched here.
+                    resetMatchState(sub);
+                    addNegMatch(position, sub);
+                } else {
+                    matchOpd(sub, operand);
+                }
+                if (operand.matchBegin == NPOS && sub.matchBegin != NPOS)
+                    operand.matchBegin = sub.matchBegin;
+                operand.matchEnd = resultEnd;
+                if (sub.breakSeen) {
+                    sub.breakSeen = false;
+                    if (position == passStart)
+                        operand.posUnchanged = true;
+                    word = WORD_FAIL;
+                    break;
+                }
+                rulePassStart = passStart;
+                ruleCount = &count;
+                switch (operand.id) {
+                    case 9: word = logicalAll(sub, operand); break;
+                    case 10: word = logicalAny(sub, operand); break;
+                    case 11: word = logicalEach(sub, operand); break;
+                    case 12: word = logicalEvery(sub, operand); break;
+                    case 13: word = logicalFind(sub, operand); break;
+                    case 14: word = logicalFindAt(sub, operand); break;
+                    case 15: word = logicalBreak(sub, operand); break;
+                    case 16: word = logicalRepeat(sub, operand); break;
+                    case 17: word = logicalIsNumber(sub, operand); break;
+                    case 18: word = logicalIsWord(sub, operand); break;
+                    case 19: word = logicalIsCase(sub, operand, SELECT_UPPER); break;
+                    case 20: word = logicalIsCase(sub, operand, SELECT_LOWER); break;
+                    default: word = WORD_FAIL; break;
+                }
+                ruleCount = nullptr;
+                if (word != WORD_NEXT)
+                    break;
+            }
+        }
+
+        // End of the pass.
+        if (position == passStart)
+            operand.posUnchanged = true;
+        if (word & ACT_UNDO) {
+            restoreState(pass, operand);
+            position = passStart;
+            if (debug)
+                log("restore last loop");
+        }
+        if (word & ACT_STOP) {
+            if (word & ACT_ADVANCE)
+                movePos(1, position);
+            break;
+        }
+        if ((word & ACT_PASS) && !(word & ACT_SUCCESS)) {
+            restoreState(pass, operand);
+            position = passStart;
+        }
+        if (word & ACT_ADVANCE) {
+            std::uint64_t next = position;
+            movePos(1, next);
+            if (literalLead && next != NPOS) {
+                // Jump to the next place where the leading literal matches.
+                // Every place stepped over would fail its pass at once and,
+                // not moving, mark the operand unchanged; the jump does the
+                // same. A place the steps could not land on is left to the
+                // steps.
+                const std::uint64_t found = findLiteral(text, subs[0], next);
+                if (found == NPOS) {
+                    operand.posUnchanged = true;
+                    next = NPOS;
+                } else if (found != next && onStepPath(text, next, found)) {
+                    operand.posUnchanged = true;
+                    next = found;
+                }
+            }
+            position = next;
+        }
+        operand.roundCount = 0;
+    }
+
+    // Last check: a sub-operand with "last" or "notlast" asked to compare the
+    // end of this operand with its own end.
+    bool success = (word & ACT_SUCCESS) != 0;
+    if (success && operand.lastCheck) {
+        const bool equal = operand.matchEnd == operand.childEnd;
+        if (operand.lastWanted ? !equal : equal)
+            success = false;
+    }
+
+    // Finish.
+    if (success) {
+        addPosMatch(operand.matchBegin, operand.matchEnd, operand);
+    } else if (operand.attr[ATTR_NOT]) {
+        addNegMatch(startPos, operand);
+        ++operand.negCount;
+    } else {
+        restoreState(start, operand);
+        position = startPos;
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Rules. Each gets the sub-operand just matched and the logical operand and
+// gives the action word. "Settle" marks the operand unchanged when the pass
+// has not moved, then gives the word (the stopping words of the rules).
+
+namespace {
+
+bool isLastSub(const LxOperand& sub, const LxOperand& operand) {
+    return !operand.operands.empty() && &sub == &operand.operands.back();
+}
+
+unsigned short settle(LxParlune& engine, LxOperand& operand, unsigned short word) {
+    if (engine.position == engine.rulePassStart)
+        operand.posUnchanged = true;
+    return word;
+}
+
+// The text the sequence covered, from the operand's begin to its end. False
+// when either bound is unset or lies outside the text: there is no covered
+// text to test then.
+bool coveredText(LxParlune& engine, const LxOperand& operand, std::string& covered) {
+    const std::uint64_t size = engine.text.size();
+    const std::uint64_t begin = operand.matchBegin;
+    const std::uint64_t end = operand.matchEnd;
+    if (begin == NPOS || end == NPOS || begin >= size)
+        return false;
+    covered = end < begin ? std::string() : engine.text.substr(begin, end - begin + 1);
+    return true;
+}
+
+}  // namespace
+
+unsigned short LxParlune::logicalAll(LxOperand& sub, LxOperand& operand) {
+    if (sub.matched) {
+        if (isLastSub(sub, operand))
+            return settle(*this, operand, WORD_OK);
+        if (operand.posUnchanged)
+            return settle(*this, operand, WORD_FAIL);
+        return WORD_NEXT;
+    }
+    return settle(*this, operand, WORD_FAIL);
+}
+
+unsigned short LxParlune::logicalAny(LxOperand& sub, LxOperand& operand) {
+    if (sub.matched)
+        return settle(*this, operand, WORD_OK);
+    if (isLastSub(sub, operand) || operand.posUnchanged)
+        return settle(*this, operand, WORD_FAIL);
+    return WORD_NEXT;
+}
+
+unsigned short LxParlune::logicalEach(LxOperand& sub, LxOperand& operand) {
+    if (sub.matched) {
+        if (isLastSub(sub, operand) || operand.posUnchanged)
+            return settle(*this, operand, WORD_OK);
+        return WORD_NEXT;
+    }
+    // A sub-operand that matched in part (a repeat short of its lower bound)
+    // ends the sequence with success.
+    return settle(*this, operand, sub.matchCount == 0 ? WORD_FAIL : WORD_OK);
+}
+
+unsigned short LxParlune::logicalEvery(LxOperand& sub, LxOperand& operand) {
+    std::uint64_t own = operand.matchCount;
+    std::uint64_t& count = ruleCount != nullptr ? *ruleCount : own;
+    unsigned short word;
+    if (sub.matched) {
+        ++count;
+        ++operand.roundCount;
+        word = operand.posUnchanged ? settle(*this, operand, WORD_OK) : WORD_NEXT;
+    } else if ((!isLastSub(sub, operand) || operand.roundCount > 0) && !operand.posUnchanged) {
+        word = WORD_NEXT;
+    } else {
+        word = settle(*this, operand, count > 0 ? WORD_OK : WORD_FAIL);
+    }
+    operand.matchCount = narrowCount(count);
+    return word;
+}
+
+unsigned short LxParlune::logicalFind(LxOperand& sub, LxOperand& operand) {
+    if (sub.matched)
+        return isLastSub(sub, operand) ? settle(*this, operand, WORD_OK) : WORD_NEXT;
+    if (operand.posUnchanged && position == NPOS)
+        return settle(*this, operand, WORD_FAIL);
+    return WORD_RETRY;
+}
+
+unsigned short LxParlune::logicalFindAt(LxOperand& sub, LxOperand& operand) {
+    const bool limited = std::isfinite(operand.repeatHigh);
+    const std::uint64_t limit = toCount(operand.repeatHigh);
+    if (sub.matched) {
+        if (limited && distance(operand.findatStart, operand.matchBegin) > limit)
+            return settle(*this, operand, WORD_FAIL);
+        return isLastSub(sub, operand) ? settle(*this, operand, WORD_OK) : WORD_NEXT;
+    }
+    if (position == NPOS && operand.posUnchanged)
+        return settle(*this, operand, WORD_FAIL);
+    if (limited && distance(operand.findatStart, position) > limit)
+        return settle(*this, operand, WORD_FAIL);
+    movePos(1, position);
+    return WORD_RETRY;
+}
+
+unsigned short LxParlune::logicalBreak(LxOperand& sub, LxOperand& operand) {
+    if (sub.matched) {
+        if (isLastSub(sub, operand)) {
+            operand.breakSeen = true;
+            return settle(*this, operand, WORD_FAIL);
+        }
+        return operand.posUnchanged ? settle(*this, operand, WORD_OK) : WORD_NEXT;
+    }
+    return settle(*this, operand, WORD_OK);
+}
+
+unsigned short LxParlune::logicalRepeat(LxOperand& sub, LxOperand& operand) {
+    std::uint64_t own = operand.matchCount;
+    std::uint64_t& count = ruleCount != nullptr ? *ruleCount : own;
+    const std::uint64_t low = toCount(operand.repeatLow);
+    const std::uint64_t high = toCount(operand.repeatHigh);
+    const bool endless = upperInfinite(operand);
+    unsigned short word;
+    if (sub.matched) {
+        if (operand.posUnchanged) {
+            if (count < low)
+                word = settle(*this, operand, WORD_FAIL);
+            else if (count <= high || endless)
+                word = settle(*this, operand, WORD_OK);
+            else
+                word = settle(*this, operand, WORD_FAIL);
+        } else if (!isLastSub(sub, operand)) {
+            word = WORD_NEXT;
+        } else {
+            ++count;
+            word = count == high ? settle(*this, operand, WORD_OK) : WORD_AGAIN;
+        }
+    } else {
+        if (position == rulePassStart)
+            operand.posUnchanged = true;
+        if (count < low)
+            word = WORD_UNDO_FAIL;
+        else if (count <= high || endless)
+            word = WORD_UNDO_OK;
+        else
+            word = WORD_UNDO_FAIL;
+    }
+    operand.matchCount = narrowCount(count);
+    return word;
+}
+
+unsigned short LxParlune::logicalIsNumber(LxOperand& sub, LxOperand& operand) {
+    if (!sub.matched)
+        return WORD_FAIL;
+    if (!isLastSub(sub, operand))
+        return operand.posUnchanged ? WORD_FAIL : WORD_NEXT;
+    std::string covered;
+    if (!coveredText(*this, operand, covered))
+        return WORD_FAIL;
+    double value = 0;
+    if (!textToNum(covered, value, operand.attr, config.decimalPoint, config.thousandsSep))
+        return WORD_FAIL;
+    if (std::isnan(operand.repeatLow) || inRange(value, operand.repeatLow, operand.repeatHigh))
+        return WORD_OK;
+    return WORD_FAIL;
+}
+
+unsigned short LxParlune::logicalIsWord(LxOperand& sub, LxOperand& operand) {
+    if (!sub.matched)
+        return settle(*this, operand, WORD_FAIL);
+    if (!isLastSub(sub, operand))
+        return operand.posUnchanged ? settle(*this, operand, WORD_FAIL) : WORD_NEXT;
+    const std::uint64_t size = text.size();
+    const std::uint64_t begin = operand.matchBegin;
+    const std::uint64_t wordEnd = (begin == NPOS || begin >= size) ? NPOS : findWord(text, begin);
+    if (wordEnd != NPOS) {
+        if (position != NPOS && position > 0 && wordEnd == position - 1)
+            return settle(*this, operand, WORD_OK);
+        if (position == NPOS && wordEnd == size - 1)
+            return settle(*this, operand, WORD_OK);
+    }
+    return settle(*this, operand, WORD_FAIL);
+}
+
+unsigned short LxParlune::logicalIsCase(LxOperand& sub, LxOperand& operand, unsigned short selector) {
+    if (!sub.matched)
+        return WORD_FAIL;
+    if (!isLastSub(sub, operand))
+        return operand.posUnchanged ? WORD_FAIL : WORD_NEXT;
+    if (selector != SELECT_UPPER && selector != SELECT_LOWER)
+        return WORD_FAIL;
+    std::string covered;
+    if (!coveredText(*this, operand, covered))
+        return WORD_FAIL;
+    const bool same = selector == SELECT_UPPER ? isUpperText(covered) : isLowerText(covered);
+    return same ? WORD_OK : WORD_FAIL;
+}
+
+}  // namespace Parlune

@@ -1,0 +1,336 @@
+// The run loop: one pass of a compiled program over the engine's text. It
+// applies the script's inline settings for the run, steps through the
+// statements, tests their conditions, follows jumps, loops and totals, hands
+// match statements to operand matching and closes the last open range.
+#include <chrono>
+#include <stdexcept>
+#include <string>
+
+#include "engine/LxParlune.h"
+#include "runtime/dump.h"
+#include "runtime/error.h"
+#include "runtime/helpers.h"
+#include "runtime/state.h"
+#include "text/utf8.h"
+
+namespace Parlune {
+
+namespace {
+
+constexpr std::uint64_t NPOS = std::uint64_t(-1);
+
+// Statement codes.
+enum : std::uint16_t {
+    STMT_MATCH = 0,
+    STMT_MATCHEND = 1,
+    STMT_RESET = 2,
+    STMT_END = 3,
+    STMT_ENDLAST = 4,
+    STMT_REPLACE = 5,
+    STMT_NAME = 6,
+    STMT_NAMEADD = 7,
+    STMT_TAG = 8,
+    STMT_SETMATCH = 9,
+    STMT_SETNOMATCH = 10,
+    STMT_LOOP = 11,
+    STMT_TOTAL = 12,
+    STMT_MOVEON = 13,
+    STMT_EXIT = 14,
+    STMT_NULL = 15
+};
+
+// Condition codes.
+enum : unsigned short {
+    COND_IFMATCH = 0,
+    COND_IFNOMATCH = 1,
+    COND_ANYMATCH = 2,
+    COND_IFMATCHED = 3,
+    COND_IFNOMATCHED = 4,
+    COND_ELSE = 5
+};
+
+constexpr unsigned short ACTION_SET_MATCH = 8;
+constexpr unsigned short ACTION_SET_NO_MATCH = 16;
+
+}  // namespace
+
+bool LxParlune::process() {
+    std::uint64_t loopPos = 0;
+    resetTime();
+    if (code.empty()) {
+        setError(ERR_INVALID_CODE);
+        return false;
+    }
+    const bool temporarySettings = !inlineSettings.empty();
+    if (temporarySettings && !config.setTemp(inlineSettings))
+        return false;
+
+    reset();
+    clearError();
+    results.kind = 1;
+    results.positionType = config.positionType;
+    results.clear();
+    if (config.debugRun)
+        debug = true;
+    if (debug)
+        log("----- start run -----");
+    const bool timed = config.measureTime;
+    const auto started = std::chrono::steady_clock::now();
+
+    try {
+        while (ip < code.size()) {
+            LxOperator& statement = code[ip];
+            if (debug)
+                log("\n-> operator[" + std::to_string(ip) + "]: " + printOpr(statement) + " , match(" +
+                        (matchFlag ? "true" : "false") + ")",
+                    position);
+            if (!checkCondition(statement.condition))
+                continue;
+            if (prevIp == NPOS || prevIp < ip) {
+                // Entering a loop moving forward: its totals count from 0
+                // again and remember where the results stood.
+                for (auto& entry : statement.states) {
+                    if (entry.first < code.size())
+                        code[entry.first].counter = 0;
+                    entry.second.resultBegin = resultBegin;
+                    entry.second.resultEnd = resultEnd;
+                    entry.second.resultCount = results.files.size();
+                }
+            }
+            switch (statement.id) {
+                case STMT_MATCH:
+                    parse();
+                    incInstr();
+                    break;
+                case STMT_MATCHEND:
+                    parse();
+                    if (matchFlag)
+                        endResult(resultEnd);
+                    incInstr();
+                    break;
+                case STMT_RESET:
+                    resetResult();
+                    incInstr();
+                    break;
+                case STMT_END:
+                    endResult(resultEnd);
+                    incInstr();
+                    break;
+                case STMT_ENDLAST: {
+                    const std::uint64_t size = text.size();
+                    if (size > 0 && position < size) {
+                        // End right before the operand matched last; with
+                        // none matched in this run there is nothing to end
+                        // before, and the range closes as it stands.
+                        if (lastMatched != nullptr)
+                            endResult(lastMatched->matchBegin - 1);
+                        else
+                            endResult(NPOS);
+                    } else {
+                        endResult(size - 1);
+                    }
+                    incInstr();
+                    break;
+                }
+                case STMT_REPLACE:
+                    if (resultBegin != NPOS || resultEnd != NPOS) {
+                        clearResult();
+                        endResult(resultEnd);
+                    } else {
+                        endResult(NPOS);
+                    }
+                    incInstr();
+                    break;
+                case STMT_NAME:
+                    setName();
+                    incInstr();
+                    break;
+                case STMT_NAMEADD:
+                    setName();
+                    nameAdd = true;
+                    incInstr();
+                    break;
+                case STMT_TAG:
+                    setTag();
+                    incInstr();
+                    break;
+                case STMT_SETMATCH:
+                    setMatch(ACTION_SET_MATCH);
+                    incInstr();
+                    break;
+                case STMT_SETNOMATCH:
+                    setMatch(ACTION_SET_NO_MATCH);
+                    incInstr();
+                    break;
+                case STMT_LOOP:
+                    if (position == loopPos || position == NPOS) {
+                        invalidInstr();
+                    } else {
+                        jump(statement.jump, false);
+                        loopPos = position;
+                    }
+                    break;
+                case STMT_TOTAL:
+                    multiParse(loopPos);
+                    break;
+                case STMT_MOVEON:
+                    if (position != NPOS && position < text.size()) {
+                        if (numberOpd(statement.operand.id)) {
+                            const double wanted = statement.operand.valueLow;
+                            for (std::uint64_t steps = 0;
+                                 position != NPOS && static_cast<double>(steps) < wanted; ++steps)
+                                position = getNextCP(text, position);
+                        } else {
+                            position = getNextCP(text, position);
+                        }
+                    }
+                    incInstr();
+                    break;
+                case STMT_EXIT:
+                    invalidInstr();
+                    break;
+                case STMT_NULL:
+                    incInstr();
+                    break;
+                default:
+                    // No compiled program holds another code; end the run.
+                    invalidInstr();
+                    break;
+            }
+        }
+        endResult(resultEnd);
+    } catch (const std::exception& failure) {
+        if (ERR_FATAL != failure.what())
+            setError(failure.what());
+    }
+
+    if (timed) {
+        const auto micros =
+            std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - started)
+                .count();
+        runTime = static_cast<long double>(micros) / 1000.0L;
+    }
+    if (temporarySettings)
+        config.resetTemp();
+    if (!errorMsg.empty())
+        return false;
+    if (debug)
+        log("\nend run: " + std::to_string(results.files.size()) + " results\n");
+    return matched;
+}
+
+bool LxParlune::checkCondition(unsigned short condition) {
+    const std::uint64_t target = code[ip].jump;
+    bool runs;
+    switch (condition) {
+        case COND_IFMATCH:
+            runs = matchFlag;
+            break;
+        case COND_IFNOMATCH:
+            runs = !matchFlag;
+            break;
+        case COND_ANYMATCH:
+            return true;
+        case COND_IFMATCHED:
+            runs = matched;
+            break;
+        case COND_IFNOMATCHED:
+            runs = !matched;
+            break;
+        case COND_ELSE:
+            if (elseFlag) {
+                elseFlag = false;
+                return true;
+            }
+            jump(target, false);
+            return false;
+        default:
+            // No compiled program holds another code; end the run.
+            invalidInstr();
+            return false;
+    }
+    if (runs) {
+        // The condition passed: an else further on answers this condition,
+        // not an earlier one that failed without an else.
+        elseFlag = false;
+        return true;
+    }
+    jump(target, true);
+    return false;
+}
+
+void LxParlune::jump(std::uint64_t target, bool flag) {
+    if (debug) {
+        const std::string keyword = target < code.size() ? findIdentifier(0, code[target].id) : std::string();
+        log("jump to [" + std::to_string(target) + "] " + keyword + "...");
+    }
+    elseFlag = flag;
+    prevIp = ip;
+    ip = target;
+}
+
+void LxParlune::incInstr() {
+    prevIp = ip;
+    ++ip;
+}
+
+void LxParlune::invalidInstr() {
+    prevIp = ip;
+    ip = NPOS;
+}
+
+void LxParlune::parse() {
+    negDepth = 0;
+    unlessMap.clear();
+    LxOperand& root = code[ip].operand;
+    // The root has no parent; the shared null operand stands in for it and
+    // the flag keeps matchOpd from writing into it.
+    rootOperand = true;
+    matchOpd(root, const_cast<LxOperand&>(nullOperand));
+    rootOperand = false;
+    matchFlag = root.matched;
+    if (matchFlag)
+        matched = true;
+}
+
+void LxParlune::multiParse(std::uint64_t& loopPos) {
+    LxOperator& statement = code[ip];
+    if (matchFlag) {
+        ++statement.counter;
+        if (static_cast<double>(statement.counter) >= statement.operand.valueLow) {
+            statement.counter = 0;
+            incInstr();
+            loopPos = position;
+        } else if (position == loopPos) {
+            // A pass that matched without moving would repeat for ever.
+            invalidInstr();
+            matchFlag = false;
+        } else {
+            jump(statement.jump, false);
+            loopPos = position;
+        }
+        return;
+    }
+    // The pass failed: everything the loop stored since it was entered goes.
+    LxState fresh{NPOS, NPOS, NPOS, NPOS, 0};
+    LxState* snapshot = &fresh;
+    if (statement.jump < code.size()) {
+        auto& states = code[statement.jump].states;
+        auto found = states.find(ip);
+        if (found == states.end())
+            found = states.emplace(ip, fresh).first;
+        snapshot = &found->second;
+    }
+    restoreState(*snapshot, statement.operand);
+    statement.counter = 0;
+    incInstr();
+    loopPos = position;
+}
+
+void LxParlune::setMatch(unsigned short action) {
+    matchFlag = action == ACTION_SET_MATCH;
+    if (debug)
+        log(matchFlag ? "set match true" : "set match false");
+}
+
+}  // namespace Parlune
