@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "runtime/startup.h"
 #include "text/globals.h"
 #include "text/numbers.h"
 
@@ -20,7 +21,7 @@ std::string printPosition(int position) {
 }
 
 std::string printNumber(double value, bool* attr) {
-    if (value == INFINTE_VALUE) return "@";
+    if (value == INFINTE_VALUE) return ctrlInfinite;
     if (std::isnan(value)) return "NaN";
     std::string text;
     numToText(value, text, attr);

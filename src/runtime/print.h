@@ -9,8 +9,8 @@ namespace Parlune {
 std::string printPosition(unsigned long position);
 std::string printPosition(int position);
 
-// "@" (ctrlInfinite) for +infinity, "NaN" for NaN, else the number in the
-// base that the operand's attribute flags choose.
+// ctrlInfinite ("@" once initBase ran) for +infinity, "NaN" for NaN, else
+// the number in the base that the operand's attribute flags choose.
 std::string printNumber(double value, bool* attr);
 
 }  // namespace Parlune
