@@ -51,6 +51,11 @@ public:
     // the byte at pos and, in avail, how many bytes follow it there (0 at or past
     // the end). The pointer stays valid until the next refill or assignment.
     const char* window(std::uint64_t pos, std::uint64_t len, std::uint64_t& avail);
+    // For walks backwards: makes the byte at pos (pos < size) readable and
+    // returns a pointer to it; before = how many bytes of the text, the one at
+    // pos included, lie readable at and before it. A refill puts pos at the end
+    // of the new window, so a long walk back reads each byte once.
+    const char* windowBack(std::uint64_t pos, std::uint64_t& before);
     // Where the current data lies without refilling: the bytes from `begin`
     // (text offset) in memory at `data`, `count` of them.
     void view(const char*& data, std::uint64_t& begin, std::uint64_t& count) const;

@@ -14,15 +14,15 @@ namespace Parlune {
 constexpr char32_t INVALID_CP = 0xFFFFFFFF;
 
 // Length (1 to 4) that a byte in lead position announces.
-std::size_t cpSizeOfByte(unsigned char lead);
+int cpSizeOfByte(unsigned char lead);
 // Decodes at most avail bytes at data; returns the announced length and writes
 // the code point (0xFFFFFFFF when ill-formed or cut short; 0 when avail is 0).
-std::size_t decodeCP(const char* data, std::uint64_t avail, char32_t& cp);
+int decodeCP(const char* data, std::uint64_t avail, char32_t& cp);
 
 // String forms.
-std::size_t getCPSize(const std::string& text, std::uint64_t pos);
+int getCPSize(const std::string& text, std::uint64_t pos);
 char32_t getCP(const std::string& text, std::uint64_t pos);
-std::size_t getCP(const std::string& text, std::uint64_t pos, char32_t& cp);
+int getCP(const std::string& text, std::uint64_t pos, char32_t& cp);
 std::uint64_t getNextCP(const std::string& text, std::uint64_t pos);
 std::uint64_t getPrevCP(const std::string& text, std::uint64_t pos);
 std::uint64_t skipCP(const std::string& text, std::uint64_t pos, char32_t cp);
@@ -31,9 +31,9 @@ char32_t fromString(const std::string& text);
 std::string toString(char32_t cp);
 
 // Accessor forms.
-std::size_t getCPSize(LxAccess& text, std::uint64_t pos);
+int getCPSize(LxAccess& text, std::uint64_t pos);
 char32_t getCP(LxAccess& text, std::uint64_t pos);
-std::size_t getCP(LxAccess& text, std::uint64_t pos, char32_t& cp);
+int getCP(LxAccess& text, std::uint64_t pos, char32_t& cp);
 std::uint64_t getNextCP(LxAccess& text, std::uint64_t pos);
 std::uint64_t getNextCP(LxAccess& text, std::uint64_t pos, std::uint64_t count);
 std::uint64_t getPrevCP(LxAccess& text, std::uint64_t pos);

@@ -1,0 +1,341 @@
+#include "text/LxAccess.h"
+
+#include <algorithm>
+#include <cstring>
+#include <filesystem>
+#include <string.h>
+
+#include "runtime/error.h"
+
+namespace Parlune {
+
+namespace {
+
+constexpr std::uint64_t NPOS = static_cast<std::uint64_t>(-1);
+
+} // namespace
+
+LxAccess::LxAccess(const LxAccess& other) {
+    *this = other;
+}
+
+LxAccess& LxAccess::operator=(const LxAccess& other) {
+    if (this == &other)
+        return *this;
+    reset();
+    ownsText = other.ownsText;
+    dataSize = other.dataSize;
+    path = other.path;
+    if (other.mode == 0) {
+        if (other.ownsText && other.text)
+            text = new std::string(*other.text);
+        else
+            text = other.text;
+        cache.clear();
+        cacheBegin = 0;
+        cacheEnd = NPOS;
+        return *this;
+    }
+    // File mode: a stream of our own on the same file. The window is loaded
+    // on first use, so copying an accessor over a large file stays cheap.
+    ownsText = false;
+    mode = 1;
+    file = new std::fstream(other.path, std::ios::in | std::ios::binary);
+    if (!file->is_open())
+        setError(ERR_FILE + ", cannot open file '" + other.path + "'");
+    cache.clear();
+    cacheBegin = 0;
+    cacheEnd = NPOS;
+    return *this;
+}
+
+LxAccess::LxAccess(LxAccess&& other) noexcept {
+    *this = std::move(other);
+}
+
+LxAccess& LxAccess::operator=(LxAccess&& other) noexcept {
+    if (this == &other)
+        return *this;
+    reset();
+    ownsText = other.ownsText;
+    mode = other.mode;
+    text = other.text;
+    file = other.file;
+    dataSize = other.dataSize;
+    cacheBegin = other.cacheBegin;
+    cacheEnd = other.cacheEnd;
+    cache.swap(other.cache);
+    path.swap(other.path);
+    other.ownsText = false;
+    other.mode = 0;
+    other.text = nullptr;
+    other.file = nullptr;
+    return *this;
+}
+
+LxAccess::~LxAccess() {
+    reset();
+}
+
+void LxAccess::reset() {
+    if (file) {
+        file->close();
+        delete file;
+    }
+    if (ownsText && text)
+        delete text;
+    mode = 0;
+    text = nullptr;
+    file = nullptr;
+}
+
+void LxAccess::assignString(const char* newText) {
+    reset();
+    if (!newText) {
+        setError(ERR_UNKNOWN_IDENTIFIER + ", cannot assign null pointer");
+        return;
+    }
+    text = new std::string(newText);
+    ownsText = true;
+    mode = 0;
+    dataSize = text->size();
+}
+
+void LxAccess::assignString(const std::string* newText) {
+    if (newText && newText == text) {
+        // Assigning our own string again: keep it (releasing first would
+        // free the very string we are asked to read).
+        dataSize = text->size();
+        return;
+    }
+    reset();
+    if (!newText) {
+        setError(ERR_UNKNOWN_IDENTIFIER + ", cannot assign null pointer");
+        return;
+    }
+    text = const_cast<std::string*>(newText);
+    ownsText = false;
+    mode = 0;
+    dataSize = text->size();
+}
+
+void LxAccess::assignFile(const std::string& filePath) {
+    reset();
+    std::error_code ec;
+    bool directory = std::filesystem::is_directory(filePath, ec);
+    auto* stream = new std::fstream;
+    if (!directory)
+        stream->open(filePath, std::ios::in | std::ios::binary);
+    std::streamoff start = -1, end = -1;
+    if (stream->is_open()) {
+        start = stream->tellg();
+        stream->seekg(0, std::ios::end);
+        end = stream->tellg();
+    }
+    if (!stream->is_open() || start < 0 || end < start) {
+        setError(ERR_FILE + ", cannot open file '" + filePath + "'");
+        delete stream;
+        return;
+    }
+    file = stream;
+    mode = 1;
+    path = filePath;
+    dataSize = static_cast<std::uint64_t>(end - start);
+    cache.clear();
+    fillCache(0, WINDOW);
+    ownsText = false;
+}
+
+std::uint64_t LxAccess::size() {
+    return dataSize;
+}
+
+void LxAccess::fillCache(std::uint64_t pos, std::uint64_t len) {
+    cacheBegin = std::max(pos, LOOK_BACK) - LOOK_BACK;
+    std::uint64_t span = len <= WINDOW ? WINDOW : len;
+    std::uint64_t want = 0;
+    if (cacheBegin < dataSize)
+        want = std::min(span, dataSize - cacheBegin);
+    cacheEnd = cacheBegin + want - 1;
+    cache.resize(want);
+    std::uint64_t got = 0;
+    bool failed = !file;
+    if (file && want > 0) {
+        file->clear();
+        file->seekg(static_cast<std::streamoff>(cacheBegin), std::ios::beg);
+        file->read(&cache[0], static_cast<std::streamsize>(want));
+        got = static_cast<std::uint64_t>(std::max<std::streamsize>(file->gcount(), 0));
+        failed = failed || !*file;
+    }
+    if (failed || got < want) {
+        // The file shrank or cannot be read: the window ends where the read
+        // ended, so no bytes of an earlier window pass for content.
+        cache.resize(got);
+        cacheEnd = cacheBegin + got - 1;
+        setError(ERR_FILE + ", cannot access position (" + std::to_string(pos) + ") in file");
+    }
+}
+
+int LxAccess::get(std::uint64_t pos) {
+    if (mode == 0) {
+        if (!text || pos >= text->size())
+            return 0;
+        return static_cast<unsigned char>((*text)[pos]);
+    }
+    if (pos < cacheBegin || pos - cacheBegin >= cache.size()) {
+        // At the end of the text with the window already reaching it there is
+        // nothing to load: the answer is the terminating zero.
+        if (pos >= dataSize && cacheBegin + cache.size() >= dataSize && pos >= cacheBegin)
+            return 0;
+        fillCache(pos, WINDOW);
+        if (pos < cacheBegin || pos - cacheBegin >= cache.size())
+            return 0;
+    }
+    return static_cast<unsigned char>(cache[pos - cacheBegin]);
+}
+
+std::string LxAccess::read() {
+    if (mode == 0)
+        return text ? *text : std::string();
+    if (!file)
+        return std::string();
+    std::string whole(dataSize, '\0');
+    file->clear();
+    file->seekg(0, std::ios::beg);
+    if (dataSize > 0) {
+        file->read(&whole[0], static_cast<std::streamsize>(dataSize));
+        std::streamsize got = std::max<std::streamsize>(file->gcount(), 0);
+        if (static_cast<std::uint64_t>(got) < dataSize)
+            whole.resize(static_cast<std::size_t>(got));   // never pad with zeros
+    }
+    return whole;
+}
+
+std::string LxAccess::substr(std::uint64_t pos, std::uint64_t len) {
+    clearError();
+    if (mode == 0) {
+        if (!text || pos >= text->size())
+            return std::string();
+        return text->substr(pos, len);
+    }
+    if (len == 0 || pos >= dataSize)
+        return std::string();
+    std::uint64_t need = std::min(len, dataSize - pos);     // bytes that exist
+    if (pos < cacheBegin || pos - cacheBegin + need > cache.size()) {
+        fillCache(pos, len > NPOS - LOOK_BACK ? NPOS : len + LOOK_BACK);
+        if (errorMsg != ERR_NONE)
+            return std::string();
+    }
+    if (pos < cacheBegin || pos - cacheBegin >= cache.size())
+        return std::string();
+    return cache.substr(pos - cacheBegin, len);
+}
+
+std::uint64_t LxAccess::find(const std::string& needle, std::uint64_t start) {
+    if (mode == 0) {
+        if (!text)
+            return NPOS;
+        if (needle.empty())
+            return start <= text->size() ? start : NPOS;
+        if (start >= text->size() || needle.size() > text->size() - start)
+            return NPOS;
+        const void* hit = memmem(text->data() + start, text->size() - start, needle.data(), needle.size());
+        return hit ? static_cast<std::uint64_t>(static_cast<const char*>(hit) - text->data()) : NPOS;
+    }
+    const std::uint64_t n = dataSize;
+    const std::uint64_t m = needle.size();
+    if (start >= n)
+        return NPOS;
+    if (m == 0)
+        return start;
+    bool refilled = false;
+    for (;;) {
+        if (start >= cacheBegin && start - cacheBegin + m <= cache.size()) {
+            const char* base = cache.data();
+            std::uint64_t from = start - cacheBegin;
+            const void* hit = memmem(base + from, cache.size() - from, needle.data(), m);
+            if (hit)
+                return cacheBegin + static_cast<std::uint64_t>(static_cast<const char*>(hit) - base);
+            std::uint64_t windowEnd = cacheBegin + cache.size();    // one past the window
+            if (windowEnd >= n)
+                return NPOS;
+            // The next untested start: a needle straddling the window's end
+            // is found in the next window, which repeats its last bytes.
+            start = windowEnd - m + 1;
+            refilled = false;
+            continue;
+        }
+        if (m > n - start)
+            return NPOS;
+        if (refilled)
+            return NPOS;      // the refill could not bring the range in (short read)
+        fillCache(start, WINDOW);
+        refilled = true;
+    }
+}
+
+const char* LxAccess::window(std::uint64_t pos, std::uint64_t len, std::uint64_t& avail) {
+    if (mode == 0) {
+        if (!text || pos >= text->size()) {
+            avail = 0;
+            return "";
+        }
+        avail = text->size() - pos;
+        return text->data() + pos;
+    }
+    if (pos >= dataSize) {
+        avail = 0;
+        return "";
+    }
+    std::uint64_t need = std::min(len, dataSize - pos);
+    if (pos < cacheBegin || pos - cacheBegin + need > cache.size()) {
+        fillCache(pos, len > NPOS - LOOK_BACK ? NPOS : len + LOOK_BACK);
+        if (pos < cacheBegin || pos - cacheBegin >= cache.size()) {
+            avail = 0;
+            return "";
+        }
+    }
+    avail = cache.size() - (pos - cacheBegin);
+    return cache.data() + (pos - cacheBegin);
+}
+
+const char* LxAccess::windowBack(std::uint64_t pos, std::uint64_t& before) {
+    if (mode == 0) {
+        if (!text || pos >= text->size()) {
+            before = 0;
+            return "";
+        }
+        before = pos + 1;
+        return text->data() + pos;
+    }
+    if (pos >= dataSize) {
+        before = 0;
+        return "";
+    }
+    if (pos < cacheBegin || pos - cacheBegin >= cache.size()) {
+        // A window that ends at pos (fillCache starts it LOOK_BACK bytes
+        // before the position it is given).
+        std::uint64_t begin = pos + 1 > WINDOW ? pos + 1 - WINDOW : 0;
+        fillCache(begin + LOOK_BACK, WINDOW);
+        if (pos < cacheBegin || pos - cacheBegin >= cache.size()) {
+            before = 0;
+            return "";
+        }
+    }
+    before = pos - cacheBegin + 1;
+    return cache.data() + (pos - cacheBegin);
+}
+
+void LxAccess::view(const char*& data, std::uint64_t& begin, std::uint64_t& count) const {
+    if (mode == 0) {
+        data = text ? text->data() : "";
+        begin = 0;
+        count = text ? text->size() : 0;
+        return;
+    }
+    data = cache.data();
+    begin = cacheBegin;
+    count = cache.size();
+}
+
+} // namespace Parlune

@@ -1,0 +1,118 @@
+#include "text/charclass.h"
+
+#include <set>
+#include <string>
+
+#include <Poco/Unicode.h>
+
+#include "runtime/state.h"
+#include "text/digits.h"
+#include "text/utf8.h"
+
+namespace Parlune {
+
+namespace {
+
+enum : unsigned { ATTR_HEX = 4, ATTR_OCT = 5, ATTR_BIN = 6 };
+
+// Unicode major category of a code point. Values above U+10FFFF (the invalid
+// marker among them) have none, and never reach POCO's tables, which are not
+// indexed for them.
+Poco::Unicode::CharacterCategory category(char32_t cp) {
+    if (cp < 0x80) {
+        if ((cp >= 'a' && cp <= 'z') || (cp >= 'A' && cp <= 'Z'))
+            return Poco::Unicode::UCP_LETTER;
+        if (cp >= '0' && cp <= '9')
+            return Poco::Unicode::UCP_NUMBER;
+        return Poco::Unicode::UCP_OTHER;   // neither letter nor number is all that matters
+    }
+    if (cp > 0x10FFFF)
+        return Poco::Unicode::UCP_OTHER;
+    Poco::Unicode::CharacterProperties props;
+    Poco::Unicode::properties(static_cast<int>(cp), props);
+    return props.category;
+}
+
+bool inList(char32_t cp, const std::vector<std::string>& list) {
+    std::string bytes = cp > 0x10FFFF ? std::string() : toString(cp);
+    for (const std::string& entry : list)
+        if (entry == bytes)
+            return true;
+    return false;
+}
+
+struct DigitSets {
+    std::set<char32_t> hexChars;
+    std::set<char32_t> octChars;
+    std::set<char32_t> binChars;
+    DigitSets() {
+        for (char32_t c = U'0'; c <= U'9'; ++c)
+            hexChars.insert(c);
+        for (char32_t c = U'a'; c <= U'f'; ++c)
+            hexChars.insert(c);
+        for (char32_t c = U'A'; c <= U'F'; ++c)
+            hexChars.insert(c);
+        for (char32_t c = U'0'; c <= U'7'; ++c)
+            octChars.insert(c);
+        binChars.insert(U'0');
+        binChars.insert(U'1');
+    }
+};
+
+const DigitSets& digitSets() {
+    static const DigitSets sets;   // built once, on first use, thread-safe
+    return sets;
+}
+
+} // namespace
+
+bool isLetter(char32_t cp) {
+    return category(cp) == Poco::Unicode::UCP_LETTER;
+}
+
+bool isAlphaNum(char32_t cp) {
+    auto cat = category(cp);
+    return cat == Poco::Unicode::UCP_LETTER || cat == Poco::Unicode::UCP_NUMBER;
+}
+
+bool isDigit(char32_t cp, bool* attr) {
+    const DigitSets& sets = digitSets();
+    if (config.translateDigits)
+        convertDigit(cp);
+    if (attr && attr[ATTR_HEX])
+        return sets.hexChars.count(cp) != 0;
+    if (attr && attr[ATTR_OCT])
+        return sets.octChars.count(cp) != 0;
+    if (attr && attr[ATTR_BIN])
+        return sets.binChars.count(cp) != 0;
+    return category(cp) == Poco::Unicode::UCP_NUMBER;
+}
+
+bool isClass(char32_t cp, unsigned short classId) {
+    switch (classId) {
+    case 8:
+        return isLetter(cp);
+    case 9:
+        return !isLetter(cp);
+    case 10:
+        return isAlphaNum(cp);
+    case 11:
+        return !isAlphaNum(cp);
+    case 12:
+        return cp == U' ';
+    case 13:
+        return cp != U' ';
+    case 16:
+        return inList(cp, config.sentenceEnd);
+    case 17:
+        return !inList(cp, config.sentenceEnd);
+    case 18:
+        return inList(cp, config.separators);
+    case 19:
+        return !inList(cp, config.separators);
+    default:
+        return false;
+    }
+}
+
+} // namespace Parlune
