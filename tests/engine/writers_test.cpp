@@ -1,0 +1,271 @@
+// The three result forms byte for byte, and the print helpers.
+#include <gtest/gtest.h>
+
+#include <iostream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "engine/writers.h"
+#include "runtime/state.h"
+#include "text/encoding.h"
+
+using namespace Parlune;
+
+namespace {
+
+constexpr std::uint64_t NPOS = std::uint64_t(-1);
+constexpr std::uint64_t NAN_POS = std::uint64_t(-2);
+
+struct Row {
+    std::string file;
+    std::string text;
+    std::uint64_t begin;
+    std::uint64_t end;
+    double distance;
+    std::string tag;
+};
+
+LxResults makeResults(int kind, const std::vector<Row>& rows) {
+    LxResults results;
+    results.kind = kind;
+    for (const Row& row : rows) {
+        results.files.push_back(row.file);
+        results.texts.push_back(row.text);
+        results.positions.push_back({row.begin, row.end});
+        results.distances.push_back(row.distance);
+        results.tags.push_back(row.tag);
+    }
+    return results;
+}
+
+// The script result set of the documented example: apple with the tag fruit,
+// ape without a tag.
+LxResults fruitResults() {
+    return makeResults(1, {{"", "apple", 15, 19, 0, "fruit"}, {"", "ape", 22, 24, 0, ""}});
+}
+
+// Nearest results of a folder search.
+LxResults nearestResults(bool withFiles) {
+    const std::string file = withFiles ? "docs/notes.txt" : "";
+    return makeResults(2, {{file, "tests", 27, 31, 0.8, ""}, {file, "TEST", 37, 40, 0.75, ""}});
+}
+
+// Sets the thread's decimal point for the life of the guard.
+class DecimalPointGuard {
+public:
+    explicit DecimalPointGuard(char32_t point) : saved(config.decimalPoint) { config.decimalPoint = point; }
+    ~DecimalPointGuard() { config.decimalPoint = saved; }
+
+private:
+    char32_t saved;
+};
+
+}  // namespace
+
+TEST(Writers, ScriptResultsInAllThreeForms) {
+    const LxResults results = fruitResults();
+    EXPECT_EQ(anyResultsToHRF(results, 2), "[15, 19] \"apple\" tag:\"fruit\"\n[22, 24] \"ape\"\n");
+    EXPECT_EQ(anyResultsToCSV(results, 2), "15,19,apple,\"fruit\"\n22,24,ape,\"\"\n");
+    const std::string json =
+        "{\n"
+        "  \"results\": [\n"
+        "       {\n"
+        "            \"posBegin\": 15,\n"
+        "            \"posEnd\": 19,\n"
+        "            \"result\": \"apple\",\n"
+        "            \"tag\": \"fruit\"\n"
+        "       },\n"
+        "       {\n"
+        "            \"posBegin\": 22,\n"
+        "            \"posEnd\": 24,\n"
+        "            \"result\": \"ape\",\n"
+        "            \"tag\": \"\"\n"
+        "       }\n"
+        "  ]\n"
+        "  }";
+    EXPECT_EQ(anyResultsToJSON(results, 2), json);
+}
+
+TEST(Writers, NearestResultsCarryRatingsAndFiles) {
+    const LxResults withFiles = nearestResults(true);
+    EXPECT_EQ(anyResultsToHRF(withFiles, 2),
+              "File: docs/notes.txt,[27, 31] \"tests\", \"0.80000000\"\n"
+              "File: docs/notes.txt,[37, 40] \"TEST\", \"0.75000000\"\n");
+    EXPECT_EQ(anyResultsToCSV(withFiles, 2),
+              "File: docs/notes.txt,27,31,tests,0.80000000\n"
+              "File: docs/notes.txt,37,40,TEST,0.75000000\n");
+    const std::string json =
+        "{\n"
+        "  \"results\": [\n"
+        "       {\n"
+        "            \"file\": \"docs/notes.txt\",\n"
+        "            \"posBegin\": 27,\n"
+        "            \"posEnd\": 31,\n"
+        "            \"result\": \"tests\",\n"
+        "            \"distance\": \"0.80000000\"\n"
+        "       },\n"
+        "       {\n"
+        "            \"file\": \"docs/notes.txt\",\n"
+        "            \"posBegin\": 37,\n"
+        "            \"posEnd\": 40,\n"
+        "            \"result\": \"TEST\",\n"
+        "            \"distance\": \"0.75000000\"\n"
+        "       }\n"
+        "  ]\n"
+        "  }";
+    EXPECT_EQ(anyResultsToJSON(withFiles, 2), json);
+
+    // Without file names the lines differ only by the prefix.
+    const LxResults plain = nearestResults(false);
+    const std::string prefix = "File: docs/notes.txt,";
+    std::string stripped = anyResultsToHRF(withFiles, 2);
+    for (std::size_t at; (at = stripped.find(prefix)) != std::string::npos;)
+        stripped.erase(at, prefix.size());
+    EXPECT_EQ(anyResultsToHRF(plain, 2), stripped);
+    EXPECT_EQ(anyResultsToCSV(plain, 2), "27,31,tests,0.80000000\n37,40,TEST,0.75000000\n");
+}
+
+TEST(Writers, EmptyResultSet) {
+    for (int kind : {1, 2, 3}) {
+        SCOPED_TRACE(kind);
+        LxResults empty;
+        empty.kind = kind;
+        EXPECT_EQ(anyResultsToHRF(empty, 2), "");
+        EXPECT_EQ(anyResultsToCSV(empty, 2), "");
+        EXPECT_EQ(anyResultsToJSON(empty, 2), "{\n  \"results\": [\n\n  ]\n  }");
+    }
+}
+
+TEST(Writers, UnsetAndNotReportedPositions) {
+    struct Case {
+        std::uint64_t begin, end;
+        const char* hrf;
+        const char* csv;
+        const char* jsonBegin;
+        const char* jsonEnd;
+    };
+    const std::vector<Case> cases = {
+        {NPOS, NPOS, "[nPos, nPos] \"x\"\n", "nPos,nPos,x,\"\"\n", "\"posBegin\": -1,", "\"posEnd\": -1,"},
+        {NAN_POS, NAN_POS, "[NaN, NaN] \"x\"\n", "NaN,NaN,x,\"\"\n", "\"posBegin\": -2,", "\"posEnd\": -2,"},
+        {3, NPOS, "[3, nPos] \"x\"\n", "3,nPos,x,\"\"\n", "\"posBegin\": 3,", "\"posEnd\": -1,"},
+        // Positions beyond what a 32-bit int or 2^52 can carry.
+        {std::uint64_t(1) << 52, 0, "[4503599627370496, 0] \"x\"\n", "4503599627370496,0,x,\"\"\n",
+         "\"posBegin\": -1,", "\"posEnd\": 0,"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.hrf);
+        const LxResults results = makeResults(1, {{"", "x", c.begin, c.end, 0, ""}});
+        EXPECT_EQ(anyResultsToHRF(results, 2), c.hrf);
+        EXPECT_EQ(anyResultsToCSV(results, 2), c.csv);
+        const std::string json = anyResultsToJSON(results, 2);
+        EXPECT_NE(json.find(c.jsonBegin), std::string::npos) << json;
+        EXPECT_NE(json.find(c.jsonEnd), std::string::npos) << json;
+    }
+}
+
+TEST(Writers, CsvQuotesOnlyFieldsThatNeedIt) {
+    struct Case {
+        const char* file;
+        const char* text;
+        const char* tag;
+        const char* csv;
+    };
+    const std::vector<Case> cases = {
+        {"", "plain text", "", "0,1,plain text,\"\"\n"},
+        {"", "a,b", "", "0,1,\"a,b\",\"\"\n"},
+        {"", "say \"hi\"", "", "0,1,\"say \"\"hi\"\"\",\"\"\n"},
+        {"", "line\nnext", "t", "0,1,\"line\nnext\",\"t\"\n"},
+        {"", "cr\rhere", "", "0,1,\"cr\rhere\",\"\"\n"},
+        {"", "x", "tag \"q\"", "0,1,x,\"tag \"\"q\"\"\"\n"},
+        {"", "x", "a,b", "0,1,x,\"a,b\"\n"},
+        {"a,b.txt", "x", "", "\"File: a,b.txt\",0,1,x,\"\"\n"},
+        {"d/n.txt", "x", "", "File: d/n.txt,0,1,x,\"\"\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.csv);
+        const LxResults results = makeResults(1, {{c.file, c.text, 0, 1, 0, c.tag}});
+        EXPECT_EQ(anyResultsToCSV(results, 2), c.csv);
+    }
+    // The human-readable form escapes nothing.
+    const LxResults results = makeResults(1, {{"", "a,\"b\"\nc", 0, 1, 0, ""}});
+    EXPECT_EQ(anyResultsToHRF(results, 2), "[0, 1] \"a,\"b\"\nc\"\n");
+}
+
+TEST(Writers, JsonEscapesAndKeepsUtf8) {
+    const LxResults results = makeResults(1, {{"", "K\xC3\xA4se \"q\"\n", 0, 5, 0, "t\\"}});
+    const std::string json = anyResultsToJSON(results, 2);
+    EXPECT_NE(json.find("\"result\": \"K\xC3\xA4se \\\"q\\\"\\n\""), std::string::npos) << json;
+    EXPECT_NE(json.find("\"tag\": \"t\\\\\""), std::string::npos) << json;
+}
+
+TEST(Writers, DecimalPointOfTheSettingsReachesRatings) {
+    DecimalPointGuard guard(U',');
+    const LxResults results = makeResults(2, {{"", "tests", 27, 31, 0.8, ""}});
+    EXPECT_EQ(anyResultsToHRF(results, 2), "[27, 31] \"tests\", \"0,80000000\"\n");
+    // In CSV the rating with a comma is quoted so that it stays one field.
+    EXPECT_EQ(anyResultsToCSV(results, 2), "27,31,tests,\"0,80000000\"\n");
+    EXPECT_NE(anyResultsToJSON(results, 2).find("\"distance\": \"0,80000000\""), std::string::npos);
+}
+
+TEST(Writers, BlockRatingsAreWrittenWithEightDecimals) {
+    const LxResults results = makeResults(3, {{"", "match", 0, 0, 1.0, ""}});
+    EXPECT_EQ(anyResultsToHRF(results, 2), "[0, 0] \"match\", \"1.00000000\"\n");
+    EXPECT_EQ(anyResultsToCSV(results, 2), "0,0,match,1.00000000\n");
+}
+
+TEST(Writers, ReEncodedSetIsDecodedAndWrittenInTheGivenEncoding) {
+    // Texts and tags stored in UTF-16LE (as re-encoding leaves them).
+    LxResults stored = makeResults(1, {{"", utf8ToEnc("K\xC3\xA4se", 3), 0, 3, 0, utf8ToEnc("n\xC3\xA4h", 3)}});
+    stored.encoding = 3;
+    const LxResults utf8 = makeResults(1, {{"", "K\xC3\xA4se", 0, 3, 0, "n\xC3\xA4h"}});
+    for (int target : {2, 3, 30}) {
+        SCOPED_TRACE(target);
+        const std::string hrf = anyResultsToHRF(stored, target);
+        EXPECT_EQ(hrf, utf8ToEnc("[0, 3] \"K\xC3\xA4se\" tag:\"n\xC3\xA4h\"\n", target));
+        EXPECT_EQ(anyResultsToCSV(stored, target), anyResultsToCSV(utf8, target));
+        EXPECT_EQ(anyResultsToJSON(stored, target), anyResultsToJSON(utf8, target));
+    }
+    // Latin 1 holds a single byte for the umlaut.
+    EXPECT_EQ(anyResultsToCSV(stored, 30), "0,3,K\xE4se,\"n\xE4h\"\n");
+}
+
+TEST(Writers, MembersTakeDefaultAsUtf8) {
+    LxParlune engine;
+    engine.results = fruitResults();
+    EXPECT_EQ(engine.resultsToHRF(1), engine.resultsToHRF(2));
+    EXPECT_EQ(engine.resultsToCSV(1), engine.resultsToCSV(2));
+    EXPECT_EQ(engine.resultsToJSON(1), engine.resultsToJSON(2));
+    EXPECT_EQ(engine.resultsToCSV(2), anyResultsToCSV(engine.results, 2));
+    EXPECT_EQ(engine.resultsToHRF(3), anyResultsToHRF(engine.results, 3));
+    EXPECT_FALSE(engine.resultsToCSV(1).empty());
+    // The free writers pass an unknown id on to the converters: no text.
+    EXPECT_EQ(anyResultsToCSV(engine.results, 1), "");
+}
+
+TEST(Writers, PrintBytesHex) {
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"a\xC3\xA9", "61 C3 A9"},
+        {"\n", "A"},
+        {"", ""},
+        {std::string("\x00\xFF\x10", 3), "0 FF 10"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.second);
+        EXPECT_EQ(printBytesHex(c.first), c.second);
+    }
+}
+
+TEST(Writers, OutputConvertsToTheEncoding) {
+    std::ostringstream captured;
+    std::streambuf* saved = std::cout.rdbuf(captured.rdbuf());
+    output("K\xC3\xA4se", 3);
+    output("|", 2);
+    output("\xC3\xA4", 30);
+    const int savedEncoding = encoding;
+    encoding = 4;
+    output("a");
+    encoding = savedEncoding;
+    std::cout.rdbuf(saved);
+    EXPECT_EQ(captured.str(), std::string("K\0\xE4\0s\0e\0|\xE4\0a", 12));
+}
