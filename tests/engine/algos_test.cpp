@@ -70,8 +70,9 @@ TEST(AlgosLeven, RatingsOfWordPairs) {
         // and compare equal across case.
         {"\xC3\xA4" "bc", "\xC3\x84" "BC", 1.0, 1.0},
         // Sharp s has no one-code-point upper case: it stays, and costs one
-        // substitution and one insertion against "SS".
-        {"stra\xC3\x9F" "e", "STRASSE", 1.0 - 2.0 / 7, 1.0 - 2.0 / 7},
+        // substitution and one insertion against "SS"; the first 5 bytes
+        // "STRA\xC3" and "STRAS" differ.
+        {"stra\xC3\x9F" "e", "STRASSE", 1.0 - 2.0 / 7, (1.0 - 2.0 / 7) * 0.8},
         // The cut of levenPlus is by bytes and may fall inside a code point:
         // 0.75 x 3 bytes = 2 bytes, "\xC3\xA4" of both.
         {"\xC3\xA4" "x", "\xC3\xA4" "y", 0.5, 0.5},
@@ -79,7 +80,7 @@ TEST(AlgosLeven, RatingsOfWordPairs) {
         // two code points against one.
         {"\xE2" "abc", "c", 0.5, 0.5 * 0.8},
         // A byte that is no lead byte is a code point of its own.
-        {"a\x80" "b", "ab", 1.0 - 1.0 / 3, 1.0 - 1.0 / 3},
+        {"a\x80" "b", "ab", 1.0 - 1.0 / 3, (1.0 - 1.0 / 3) * 0.8},
         {"a\xFF" "b", "a\xFF" "b", 1.0, 1.0},
     };
     for (const LevenCase& c : cases) {
@@ -516,11 +517,14 @@ TEST_F(AlgosSearch, FileTextGivesTheSameResults) {
     }
     for (int measure : {1, 2, 102, 3, 100, 101}) {
         SCOPED_TRACE(measure);
-        const std::vector<Hit> inMemory = nearest(measure, "tests where", text, 0.7);
+        // Word candidates are single words: a one-word pattern for them.
+        const std::string pattern = measure < 3 || measure == 102 ? "tests" : "tests where";
+        const std::vector<Hit> inMemory = nearest(measure, pattern, text, 0.7);
         LxAccess access;
         access.assignFile(file.string());
         LxResults results;
-        const bool ok = findNearest("tests where", access, results, 0.7);
+        config.patternNearest = measure;
+        const bool ok = findNearest(pattern, access, results, 0.7);
         const std::vector<Hit> fromFile = collect(results, text, ok, 2);
         std::string why;
         EXPECT_TRUE(sameHits(fromFile, inMemory, why)) << why;
