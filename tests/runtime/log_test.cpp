@@ -260,6 +260,35 @@ TEST_F(Log, FullBufferGivesUpOneLinePerNewLine) {
     EXPECT_EQ(last.compare(last.size() - 22, 22, "new\nnext\nthird\nfourth\n"), 0);
 }
 
+TEST_F(Log, LongRunKeepsTheNewestLines) {
+    // One hundred old lines of a million bytes fill the buffer exactly; each
+    // new line of the same size then pushes one old line out (the marker
+    // counts as one), also across many calls without reading the buffer.
+    ASSERT_TRUE(initLog("buffer"));
+    auto bigLine = [](const std::string& name) {
+        std::string line = name + std::string(1000000 - name.size() - 1, '.') + "\n";
+        return line;
+    };
+    std::string filler;
+    filler.reserve(limit);
+    for (int i = 0; i < 100; ++i) filler += bigLine("old" + std::to_string(i));
+    ASSERT_EQ(filler.size(), limit);
+    getLogBuffer() = filler;
+    const int added = 21;
+    for (int k = 0; k < added; ++k) {
+        const std::string line = bigLine("new" + std::to_string(k));
+        log(line.substr(0, line.size() - 1), na, na);
+    }
+    // new0 fit; new1 dropped old0 and put the marker in; new2 dropped the
+    // marker; every later one dropped the next old line.
+    std::string want = filler.substr(static_cast<std::size_t>(added - 2) * 1000000);
+    for (int k = 0; k < added; ++k) want += bigLine("new" + std::to_string(k));
+    const std::string& buf = getLogBuffer();
+    ASSERT_EQ(buf.size(), want.size());
+    EXPECT_TRUE(buf == want);
+    EXPECT_EQ(buf.compare(0, 5, "old19"), 0);
+}
+
 TEST_F(Log, BufferWithoutLineEndIsEmptied) {
     ASSERT_TRUE(initLog("buffer"));
     getLogBuffer() = std::string(limit + 1, 'y');
