@@ -173,14 +173,14 @@ TEST(Reencode, EmptyUtf8TextLeavesPositions) {
 }
 
 TEST(Reencode, UnreadableCallerByteStillAdvances) {
-    // Windows 1252 leaves 0x81 undefined; its UTF-8 side holds a replacement
+    // Windows 874 leaves 0x81 undefined; its UTF-8 side holds a replacement
     // character. The result behind it must land on the caller's bytes.
     const std::string caller = "a\x81" "bc";
     const std::string utf8 = "a\xEF\xBF\xBD" "bc";
     for (int positionType : {2, 3}) {
         SCOPED_TRACE(positionType);
         LxParlune engine = engineWith({{0, 0}, {4, 5}}, positionType, utf8);
-        encodeResults(caller, utf8, engine, 53);
+        encodeResults(caller, utf8, engine, 50);
         EXPECT_EQ(engine.results.positions, (Pairs{{0, 0}, {2, 3}}));
     }
 }
