@@ -65,7 +65,7 @@ const std::string defaultDocument =
 
 // Each test works on a fresh record, the thread's own record is put back to
 // its defaults, and errors and log are reset.
-class Config : public ::testing::Test {
+class RuntimeConfig : public ::testing::Test {
 protected:
     void SetUp() override {
         dir = makeTempDir();
@@ -94,7 +94,7 @@ struct IntCase {
 
 }  // namespace
 
-TEST_F(Config, Defaults) {
+TEST_F(RuntimeConfig, Defaults) {
     EXPECT_EQ(c.backup, "");
     for (const char* key : {"debugCompile", "debugRun", "showCode", "measureTime", "useEmpty", "translateDigits",
                             "verboseResult"}) {
@@ -122,7 +122,7 @@ TEST_F(Config, Defaults) {
     EXPECT_TRUE(c.abbreviations.empty());
 }
 
-TEST_F(Config, FlagKeysIgnoreCaseOnly) {
+TEST_F(RuntimeConfig, FlagKeysIgnoreCaseOnly) {
     for (const char* key : {"DEBUGRUN", "DebugRun", "debugrun", "debugRun"}) {
         SCOPED_TRACE(key);
         LxConfig r;
@@ -147,7 +147,7 @@ TEST_F(Config, FlagKeysIgnoreCaseOnly) {
     EXPECT_TRUE(c.translateDigits);
 }
 
-TEST_F(Config, IntegerRanges) {
+TEST_F(RuntimeConfig, IntegerRanges) {
     for (const IntCase& k : std::vector<IntCase>{
              {"encoding", 0, false},        {"encoding", 60, false},       {"encoding", 59, true},
              {"encoding", 7, true},         {"encoding", 1, true},         {"ENCODING", 20, true},
@@ -172,7 +172,7 @@ TEST_F(Config, IntegerRanges) {
     EXPECT_EQ(value, 42);
 }
 
-TEST_F(Config, CodePoints) {
+TEST_F(RuntimeConfig, CodePoints) {
     EXPECT_TRUE(c.set("decimalPoint", U'\u066B'));
     char32_t cp = 0;
     for (const char* key : {"decimalpoint", "DECIMALPOINT", "decimalPoint", "DecimalPoint"}) {
@@ -192,7 +192,7 @@ TEST_F(Config, CodePoints) {
     EXPECT_EQ(cp, U'x');
 }
 
-TEST_F(Config, Texts) {
+TEST_F(RuntimeConfig, Texts) {
     EXPECT_TRUE(c.set("logChannel", ""));
     EXPECT_EQ(c.logChannel, "");
     EXPECT_TRUE(c.set("PDFREADER", std::string("reader")));
@@ -210,7 +210,7 @@ TEST_F(Config, Texts) {
     EXPECT_EQ(value, "unchanged");
 }
 
-TEST_F(Config, Lists) {
+TEST_F(RuntimeConfig, Lists) {
     std::string entry = "none";
     EXPECT_TRUE(c.get("separators", 13, entry));
     EXPECT_EQ(entry, "}");
@@ -247,14 +247,14 @@ TEST_F(Config, Lists) {
     EXPECT_EQ(out, (std::vector<std::string>{"keep"}));
 }
 
-TEST_F(Config, DefaultDocumentByteForByte) {
+TEST_F(RuntimeConfig, DefaultDocumentByteForByte) {
     const std::string doc = c.toJSON({"all"});
     EXPECT_EQ(doc, defaultDocument);
     EXPECT_EQ(std::count(doc.begin(), doc.end(), '\n'), 25);
     EXPECT_NE(doc.back(), '\n');
 }
 
-TEST_F(Config, DocumentOfChosenKeys) {
+TEST_F(RuntimeConfig, DocumentOfChosenKeys) {
     EXPECT_EQ(c.toJSON({"encoding", "debugRun"}), "{\n  \"debugRun\": false,\n  \"encoding\": 1\n  }");
     EXPECT_EQ(c.toJSON({"abbreviations", "abbreviations", "nothing"}), "{\n  \"abbreviations\": [  ]\n  }");
     for (const std::vector<std::string>& keys :
@@ -269,7 +269,7 @@ TEST_F(Config, DocumentOfChosenKeys) {
               "  \"appPath\": \"/a/b\"\n  }");
 }
 
-TEST_F(Config, FromJsonAppliesWhatIsPresent) {
+TEST_F(RuntimeConfig, FromJsonAppliesWhatIsPresent) {
     EXPECT_TRUE(c.fromJSON("{}"));
     EXPECT_EQ(c.toJSON({"all"}), defaultDocument);
     EXPECT_TRUE(c.fromJSON("{\"DebugRun\": true, \"unknown\": 5, \"encoding\": null, \"showCode\": null}"));
@@ -291,7 +291,7 @@ TEST_F(Config, FromJsonAppliesWhatIsPresent) {
     EXPECT_EQ(errorMsg, ERR_NONE);
 }
 
-TEST_F(Config, FromJsonCodePoints) {
+TEST_F(RuntimeConfig, FromJsonCodePoints) {
     struct Case {
         const char* json;
         char32_t want;
@@ -310,7 +310,7 @@ TEST_F(Config, FromJsonCodePoints) {
     }
 }
 
-TEST_F(Config, FromJsonRefusedValue) {
+TEST_F(RuntimeConfig, FromJsonRefusedValue) {
     EXPECT_FALSE(c.fromJSON("{\"positionType\": 2, \"encoding\": 0, \"debugRun\": true, \"decimalPoint\": \",\", "
                             "\"logChannel\": \"buffer\"}"));
     EXPECT_EQ(errorMsg, "invalid config setting, wrong value for encoding");
@@ -325,7 +325,7 @@ TEST_F(Config, FromJsonRefusedValue) {
     EXPECT_EQ(c.logChannel, "default");
 }
 
-TEST_F(Config, FromJsonFormatErrors) {
+TEST_F(RuntimeConfig, FromJsonFormatErrors) {
     struct Case {
         const char* json;
         const char* message;
@@ -347,7 +347,7 @@ TEST_F(Config, FromJsonFormatErrors) {
     }
 }
 
-TEST_F(Config, FromJsonLists) {
+TEST_F(RuntimeConfig, FromJsonLists) {
     EXPECT_TRUE(c.fromJSON("{\"separators\": \" \"}"));
     EXPECT_EQ(c.separators.size(), 14u);
     EXPECT_TRUE(c.fromJSON("{\"separators\": []}"));
@@ -358,7 +358,7 @@ TEST_F(Config, FromJsonLists) {
     EXPECT_EQ(c.abbreviations, (std::vector<std::string>{"a", "b"}));
 }
 
-TEST_F(Config, SetVector) {
+TEST_F(RuntimeConfig, SetVector) {
     Poco::JSON::Array::Ptr array = new Poco::JSON::Array;
     array->add(std::string("x"));
     array->add(3);
@@ -370,7 +370,7 @@ TEST_F(Config, SetVector) {
     EXPECT_TRUE(list.empty());
 }
 
-TEST_F(Config, StoreAndRestore) {
+TEST_F(RuntimeConfig, StoreAndRestore) {
     const std::string path = dir + "/settings.cnf";
     ASSERT_TRUE(c.store(path));
     EXPECT_EQ(readWhole(path), defaultDocument);
@@ -398,7 +398,7 @@ TEST_F(Config, StoreAndRestore) {
     }
 }
 
-TEST_F(Config, StoreAndRestoreFailures) {
+TEST_F(RuntimeConfig, StoreAndRestoreFailures) {
     const std::string path = dir + "/no/such/folder.cnf";
     EXPECT_FALSE(c.store(path));
     EXPECT_EQ(errorMsg, "file error, cannot open file '" + path + "'");
@@ -412,7 +412,7 @@ TEST_F(Config, StoreAndRestoreFailures) {
     EXPECT_EQ(errorMsg, "invalid config setting, wrong value for positionType");
 }
 
-TEST_F(Config, TemporarySettings) {
+TEST_F(RuntimeConfig, TemporarySettings) {
     EXPECT_FALSE(c.resetTemp());
     EXPECT_EQ(errorMsg, ERR_NONE);
     EXPECT_EQ(c.toJSON({"all"}), defaultDocument);
@@ -438,7 +438,7 @@ TEST_F(Config, TemporarySettings) {
     EXPECT_EQ(c.patternNearest, 5);
 }
 
-TEST_F(Config, InitConfigCreatesAMissingFile) {
+TEST_F(RuntimeConfig, InitConfigCreatesAMissingFile) {
     const std::string path = dir + "/mine.cnf";
     config.appPath = "/somewhere";
     config.debugRun = true;
@@ -452,7 +452,7 @@ TEST_F(Config, InitConfigCreatesAMissingFile) {
     EXPECT_EQ(config.appPath, "/somewhere");
 }
 
-TEST_F(Config, InitConfigLoadsAnExistingFile) {
+TEST_F(RuntimeConfig, InitConfigLoadsAnExistingFile) {
     const std::string path = dir + "/mine.cnf";
     const std::string content = "{\"patternBlock\": 55, \"logChannel\": \"stdout\"}";
     writeWhole(path, content);
@@ -463,7 +463,7 @@ TEST_F(Config, InitConfigLoadsAnExistingFile) {
     EXPECT_EQ(readWhole(path), content);  // not rewritten
 }
 
-TEST_F(Config, InitConfigBadFiles) {
+TEST_F(RuntimeConfig, InitConfigBadFiles) {
     struct Case {
         const char* content;
         const char* message;
@@ -491,14 +491,14 @@ TEST_F(Config, InitConfigBadFiles) {
     }
 }
 
-TEST_F(Config, InitConfigFileCannotBeWritten) {
+TEST_F(RuntimeConfig, InitConfigFileCannotBeWritten) {
     const std::string path = dir + "/missing/mine.cnf";
     initConfig(path, 2);
     EXPECT_EQ(errorMsg, "file error, config file " + path + " not created, no permission?");
     EXPECT_FALSE(std::filesystem::exists(dir + "/missing"));
 }
 
-TEST_F(Config, LogFileNameFromTheSettingsIsChecked) {
+TEST_F(RuntimeConfig, LogFileNameFromTheSettingsIsChecked) {
     const std::string path = dir + "/mine.cnf";
     writeWhole(path, "{\"logChannel\": \"nofile\"}");
     initConfig(path, 2);

@@ -13,7 +13,7 @@ namespace {
 constexpr unsigned long noPos = static_cast<unsigned long>(-1);
 
 // Every test starts and ends with no error and no log.
-class Error : public ::testing::Test {
+class RuntimeError : public ::testing::Test {
 protected:
     void SetUp() override {
         initLog("default");
@@ -39,7 +39,7 @@ struct ExcerptCase {
 
 }  // namespace
 
-TEST_F(Error, TheErrorTexts) {
+TEST_F(RuntimeError, TheErrorTexts) {
     const std::vector<TextCase> cases{
         {&ERR_NONE, ""},
         {&ERR_FATAL, "fatal error"},
@@ -82,7 +82,7 @@ TEST_F(Error, TheErrorTexts) {
     }
 }
 
-TEST_F(Error, ClearErrorEmptiesTheState) {
+TEST_F(RuntimeError, ClearErrorEmptiesTheState) {
     setError("m", 3, "abcdef");
     ASSERT_EQ(errorMsg, "m");
     ASSERT_EQ(errorPos, 3u);
@@ -92,7 +92,7 @@ TEST_F(Error, ClearErrorEmptiesTheState) {
     EXPECT_EQ(errorPos, noPos);
 }
 
-TEST_F(Error, MessageAloneHasNoPosition) {
+TEST_F(RuntimeError, MessageAloneHasNoPosition) {
     setError("m", 3, "abcdef");
     setError(ERR_FILE + ", x");
     EXPECT_EQ(errorMsg, "file error, x");
@@ -100,7 +100,7 @@ TEST_F(Error, MessageAloneHasNoPosition) {
     EXPECT_EQ(errorPos, noPos);
 }
 
-TEST_F(Error, ExcerptAroundThePosition) {
+TEST_F(RuntimeError, ExcerptAroundThePosition) {
     const std::string twentyFive = "abcdefghijklmnopqrstuvwxy";
     const std::string fifty = "0123456789abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMN";
     for (const ExcerptCase& c : std::vector<ExcerptCase>{
@@ -123,14 +123,14 @@ TEST_F(Error, ExcerptAroundThePosition) {
     }
 }
 
-TEST_F(Error, ExcerptCutsInsideMultiByteCharacters) {
+TEST_F(RuntimeError, ExcerptCutsInsideMultiByteCharacters) {
     // 21 bytes before the position: the cut leaves the second byte of the é.
     const std::string source = "\xC3\xA9" "bcdefghijklmnopqrst" "XYZ";
     setError("m", 21, source);
     EXPECT_EQ(errorExp, "m '\xA9" "bcdefghijklmnopqrst->>>XYZ...'\n");
 }
 
-TEST_F(Error, PositionBeyondTheTextIsClamped) {
+TEST_F(RuntimeError, PositionBeyondTheTextIsClamped) {
     setError("m", 100, "abc");
     EXPECT_EQ(errorExp, "m 'abc->>>...'\n");
     EXPECT_EQ(errorPos, 100u);
@@ -138,14 +138,14 @@ TEST_F(Error, PositionBeyondTheTextIsClamped) {
     EXPECT_EQ(errorExp, "m 'abc->>>...'\n");
 }
 
-TEST_F(Error, SetErrorLogsTheMessage) {
+TEST_F(RuntimeError, SetErrorLogsTheMessage) {
     ASSERT_TRUE(initLog("buffer"));
     setError("plain");
     setError("m", 1, "abc");
     EXPECT_EQ(getLogBuffer(), "error: plain\nerror: m 'a->>>bc...'\n\n");
 }
 
-TEST_F(Error, AccessorsReachTheThreadState) {
+TEST_F(RuntimeError, AccessorsReachTheThreadState) {
     setError("m", 2, "abcd");
     EXPECT_EQ(&getErrorMsg(), &errorMsg);
     EXPECT_EQ(&getErrorExp(), &errorExp);

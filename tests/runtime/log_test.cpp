@@ -35,7 +35,7 @@ std::string readWhole(const std::string& path) {
 
 // Every test starts and ends with no log, an empty buffer, no error and the
 // thread's log encoding as at thread start.
-class Log : public ::testing::Test {
+class RuntimeLog : public ::testing::Test {
 protected:
     void SetUp() override {
         dir = makeTempDir();
@@ -65,7 +65,7 @@ struct LineCase {
 
 }  // namespace
 
-TEST_F(Log, LineFormat) {
+TEST_F(RuntimeLog, LineFormat) {
     ASSERT_TRUE(initLog("buffer"));
     for (const LineCase& c : std::vector<LineCase>{
              {3, na, "a at(3)\n"},
@@ -83,7 +83,7 @@ TEST_F(Log, LineFormat) {
     }
 }
 
-TEST_F(Log, NoChannelWritesNothing) {
+TEST_F(RuntimeLog, NoChannelWritesNothing) {
     ASSERT_TRUE(initLog("buffer"));
     log("kept", na, na);
     ASSERT_TRUE(initLog("default"));
@@ -93,7 +93,7 @@ TEST_F(Log, NoChannelWritesNothing) {
     EXPECT_EQ(getLogBuffer(), "kept\n");
 }
 
-TEST_F(Log, BufferIsEmptiedWhenSelected) {
+TEST_F(RuntimeLog, BufferIsEmptiedWhenSelected) {
     ASSERT_TRUE(initLog("buffer"));
     log("one", na, na);
     log("two", na, na);
@@ -102,14 +102,14 @@ TEST_F(Log, BufferIsEmptiedWhenSelected) {
     EXPECT_EQ(getLogBuffer(), "");
 }
 
-TEST_F(Log, LinesBeforeTheEncodingIsSettledAreUtf8) {
+TEST_F(RuntimeLog, LinesBeforeTheEncodingIsSettledAreUtf8) {
     ASSERT_EQ(logEncoding, 1);
     ASSERT_TRUE(initLog("buffer"));
     log("\xC3\xA9t\xC3\xA9", 1, na);
     EXPECT_EQ(getLogBuffer(), "\xC3\xA9t\xC3\xA9 at(1)\n");
 }
 
-TEST_F(Log, LinesInTheLogEncoding) {
+TEST_F(RuntimeLog, LinesInTheLogEncoding) {
     ASSERT_TRUE(initLog("buffer"));
     logEncoding = 3;  // UTF-16 little-endian, line end included
     log("\xC3\xA9", 2, na);
@@ -124,7 +124,7 @@ TEST_F(Log, LinesInTheLogEncoding) {
     EXPECT_EQ(getLogBuffer(), "\xC3\xA9\n");
 }
 
-TEST_F(Log, ChannelNames) {
+TEST_F(RuntimeLog, ChannelNames) {
     ASSERT_TRUE(initLog("stdout"));
     EXPECT_EQ(logChannel.load(), 1);
     ASSERT_TRUE(initLog("buffer"));
@@ -143,7 +143,7 @@ TEST_F(Log, ChannelNames) {
     }
 }
 
-TEST_F(Log, UnopenableLogFileFallsBackToStandardOutput) {
+TEST_F(RuntimeLog, UnopenableLogFileFallsBackToStandardOutput) {
     const std::string name = dir + "/missing/folder/run.log";
     ASSERT_TRUE(initLog("buffer"));
     testing::internal::CaptureStdout();
@@ -155,7 +155,7 @@ TEST_F(Log, UnopenableLogFileFallsBackToStandardOutput) {
     EXPECT_EQ(out, "error: file error, cannot open log file " + name + "\n\n");
 }
 
-TEST_F(Log, StandardOutput) {
+TEST_F(RuntimeLog, StandardOutput) {
     ASSERT_TRUE(initLog("stdout"));
     testing::internal::CaptureStdout();
     log("hello", 4, 5);
@@ -164,7 +164,7 @@ TEST_F(Log, StandardOutput) {
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "hello at(4, 5)\nx\n");
 }
 
-TEST_F(Log, LogFile) {
+TEST_F(RuntimeLog, LogFile) {
     const std::string name = dir + "/run.log";
     ASSERT_TRUE(initLog(name));
     EXPECT_EQ(logChannel.load(), 3);
@@ -183,7 +183,7 @@ TEST_F(Log, LogFile) {
     EXPECT_EQ(readWhole(name), "first at(1)\nsecond\n");
 }
 
-TEST_F(Log, FileLinesOfThreadsDoNotInterleave) {
+TEST_F(RuntimeLog, FileLinesOfThreadsDoNotInterleave) {
     const std::string name = dir + "/threads.log";
     ASSERT_TRUE(initLog(name));
     const int threads = 4;
@@ -217,7 +217,7 @@ TEST_F(Log, FileLinesOfThreadsDoNotInterleave) {
     EXPECT_EQ(seen.size(), static_cast<std::size_t>(threads * lines));
 }
 
-TEST_F(Log, BuffersBelongToTheirThreads) {
+TEST_F(RuntimeLog, BuffersBelongToTheirThreads) {
     ASSERT_TRUE(initLog("buffer"));
     log("main", na, na);
     std::string other;
@@ -230,7 +230,7 @@ TEST_F(Log, BuffersBelongToTheirThreads) {
     EXPECT_EQ(getLogBuffer(), "main\n");
 }
 
-TEST_F(Log, FullBufferGivesUpOneLinePerNewLine) {
+TEST_F(RuntimeLog, FullBufferGivesUpOneLinePerNewLine) {
     ASSERT_TRUE(initLog("buffer"));
     const std::string first = "first line\n";
     const std::string second = "L2\n";
@@ -260,7 +260,7 @@ TEST_F(Log, FullBufferGivesUpOneLinePerNewLine) {
     EXPECT_EQ(last.compare(last.size() - 22, 22, "new\nnext\nthird\nfourth\n"), 0);
 }
 
-TEST_F(Log, LongRunKeepsTheNewestLines) {
+TEST_F(RuntimeLog, LongRunKeepsTheNewestLines) {
     // One hundred old lines of a million bytes fill the buffer exactly; each
     // new line of the same size then pushes one old line out (the marker
     // counts as one), also across many calls without reading the buffer.
@@ -289,14 +289,14 @@ TEST_F(Log, LongRunKeepsTheNewestLines) {
     EXPECT_EQ(buf.compare(0, 5, "old19"), 0);
 }
 
-TEST_F(Log, BufferWithoutLineEndIsEmptied) {
+TEST_F(RuntimeLog, BufferWithoutLineEndIsEmptied) {
     ASSERT_TRUE(initLog("buffer"));
     getLogBuffer() = std::string(limit + 1, 'y');
     log("line", na, na);
     EXPECT_EQ(getLogBuffer(), "...\nline\n");
 }
 
-TEST_F(Log, TrimFindsLineEndsOnWholeUtf16Units) {
+TEST_F(RuntimeLog, TrimFindsLineEndsOnWholeUtf16Units) {
     ASSERT_TRUE(initLog("buffer"));
     logEncoding = 3;
     // U+0A41 U+0100 and a line end: the bytes 0A 00 stand at offset 1, inside

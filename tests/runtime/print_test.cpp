@@ -31,7 +31,7 @@ struct NumberCase {
 
 }  // namespace
 
-TEST(Print, PositionUnsigned) {
+TEST(RuntimePrint, PositionUnsigned) {
     for (const PosCase& c : std::vector<PosCase>{
              {0, "0"},
              {5, "5"},
@@ -46,7 +46,7 @@ TEST(Print, PositionUnsigned) {
     }
 }
 
-TEST(Print, PositionInt) {
+TEST(RuntimePrint, PositionInt) {
     for (const IntPosCase& c : std::vector<IntPosCase>{
              {0, "0"},
              {7, "7"},
@@ -62,7 +62,7 @@ TEST(Print, PositionInt) {
     }
 }
 
-TEST(Print, NumberSpecialValues) {
+TEST(RuntimePrint, NumberSpecialValues) {
     initBase();  // the infinite bound is the syntax string it fills
     ASSERT_EQ(ctrlInfinite, "@");
     bool attr[16] = {};
@@ -73,7 +73,7 @@ TEST(Print, NumberSpecialValues) {
     EXPECT_EQ(printNumber(std::nan(""), attr), "NaN");
 }
 
-TEST(Print, NumberInTheBaseOfTheFlags) {
+TEST(RuntimePrint, NumberInTheBaseOfTheFlags) {
     for (const NumberCase& c : std::vector<NumberCase>{
              {42, -1, "42"},
              {0, -1, "0"},
@@ -90,7 +90,7 @@ TEST(Print, NumberInTheBaseOfTheFlags) {
     }
 }
 
-TEST(Print, NumberNegativeInfinityIsNotTheBound) {
+TEST(RuntimePrint, NumberNegativeInfinityIsNotTheBound) {
     bool attr[16] = {};
     const std::string text = printNumber(-std::numeric_limits<double>::infinity(), attr);
     EXPECT_NE(text, "@");

@@ -53,7 +53,7 @@ Fresh lookAtFreshThread() {
 
 }  // namespace
 
-TEST(State, NamesAreFieldsOfTheThreadRecord) {
+TEST(RuntimeState, NamesAreFieldsOfTheThreadRecord) {
     LxThreadState& st = threadState();
     EXPECT_EQ(&config, &st.config);
     EXPECT_EQ(&encoding, &st.encoding);
@@ -68,7 +68,7 @@ TEST(State, NamesAreFieldsOfTheThreadRecord) {
     EXPECT_NE(&encoding, &config.encoding);
 }
 
-TEST(State, NewThreadStartsWithDefaults) {
+TEST(RuntimeState, NewThreadStartsWithDefaults) {
     // Change everything on this thread first: none of it may leak.
     config.debugRun = true;
     config.encoding = 30;
@@ -102,7 +102,7 @@ TEST(State, NewThreadStartsWithDefaults) {
     clearError();
 }
 
-TEST(State, TwoThreadsKeepTheirOwnSettings) {
+TEST(RuntimeState, TwoThreadsKeepTheirOwnSettings) {
     std::atomic<int> ready{0};
     std::atomic<bool> go{false};
     struct Seen {
@@ -149,7 +149,7 @@ TEST(State, TwoThreadsKeepTheirOwnSettings) {
     EXPECT_EQ(errorMsg, ERR_NONE);
 }
 
-TEST(State, ThreadSettingsFromTheirOwnFiles) {
+TEST(RuntimeState, ThreadSettingsFromTheirOwnFiles) {
     // Each thread loads its own settings file; neither sees the other's.
     const std::string base = ::testing::TempDir() + "parlune-state-" + std::to_string(::getpid());
     struct Result {
