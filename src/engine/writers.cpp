@@ -9,7 +9,6 @@
 #include <Poco/JSON/Array.h>
 #include <Poco/JSON/Object.h>
 
-#include "runtime/helpers.h"
 #include "runtime/print.h"
 #include "runtime/state.h"
 #include "text/encoding.h"
@@ -73,6 +72,17 @@ std::string csvField(const std::string& field) {
     return csvQuoted(field);
 }
 
+// A position as a JSON number: -1 (unset) and -2 (not reported) as such,
+// values that a double cannot carry exactly as -1, every other value whole.
+// Positions of 2^31 and more stay exact instead of being cut to 32 bits.
+Poco::Int64 jsonPosition(std::uint64_t pos) {
+    if (pos == std::uint64_t(-2))
+        return -2;
+    if (pos >= (std::uint64_t(1) << 52))
+        return -1;
+    return static_cast<Poco::Int64>(pos);
+}
+
 }  // namespace
 
 std::string anyResultsToHRF(const LxResults& results, int encoding) {
@@ -120,8 +130,8 @@ std::string anyResultsToJSON(const LxResults& results, int encoding) {
         Poco::JSON::Object::Ptr item = new Poco::JSON::Object(Poco::JSON_PRESERVE_KEY_ORDER);
         if (!view.file(i).empty())
             item->set("file", view.file(i));
-        item->set("posBegin", posToInt(view.begin(i)));
-        item->set("posEnd", posToInt(view.end(i)));
+        item->set("posBegin", jsonPosition(view.begin(i)));
+        item->set("posEnd", jsonPosition(view.end(i)));
         item->set("result", view.text(i));
         if (results.kind == 1)
             item->set("tag", view.tag(i));

@@ -152,6 +152,9 @@ TEST(Writers, UnsetAndNotReportedPositions) {
         // Positions beyond what a 32-bit int or 2^52 can carry.
         {std::uint64_t(1) << 52, 0, "[4503599627370496, 0] \"x\"\n", "4503599627370496,0,x,\"\"\n",
          "\"posBegin\": -1,", "\"posEnd\": 0,"},
+        // Large texts: positions above 32 bits stay exact in JSON.
+        {(std::uint64_t(1) << 31) + 5, (std::uint64_t(1) << 52) - 1, "[2147483653, 4503599627370495] \"x\"\n",
+         "2147483653,4503599627370495,x,\"\"\n", "\"posBegin\": 2147483653,", "\"posEnd\": 4503599627370495,"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.hrf);
