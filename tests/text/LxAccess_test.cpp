@@ -1,0 +1,318 @@
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "runtime/error.h"
+#include "text/LxAccess.h"
+
+using namespace Parlune;
+
+namespace {
+
+constexpr std::uint64_t NONE = static_cast<std::uint64_t>(-1);
+constexpr std::uint64_t W = LxAccess::WINDOW;
+
+class Access : public ::testing::Test {
+protected:
+    std::filesystem::path dir;
+    void SetUp() override {
+        clearError();
+        std::random_device rd;
+        dir = std::filesystem::temp_directory_path() /
+              ("parlune-access-" + std::to_string(rd()) + "-" + std::to_string(rd()));
+        std::filesystem::create_directories(dir);
+    }
+    void TearDown() override {
+        clearError();
+        std::error_code ec;
+        std::filesystem::remove_all(dir, ec);
+    }
+    std::string write(const std::string& name, const std::string& bytes) {
+        std::string path = (dir / name).string();
+        std::ofstream out(path, std::ios::binary);
+        out << bytes;
+        return path;
+    }
+    // A sparse file of the given size with the given bytes at given offsets.
+    std::string sparse(const std::string& name, std::uint64_t size,
+                       const std::vector<std::pair<std::uint64_t, std::string>>& marks) {
+        std::string path = (dir / name).string();
+        {
+            std::ofstream out(path, std::ios::binary);
+        }
+        std::filesystem::resize_file(path, size);
+        std::fstream out(path, std::ios::in | std::ios::out | std::ios::binary);
+        for (const auto& m : marks) {
+            out.seekp(static_cast<std::streamoff>(m.first));
+            out << m.second;
+        }
+        return path;
+    }
+};
+
+} // namespace
+
+TEST_F(Access, NewAccessorIsEmpty) {
+    LxAccess a;
+    EXPECT_FALSE(a.ownsText);
+    EXPECT_EQ(a.mode, 0);
+    EXPECT_EQ(a.text, nullptr);
+    EXPECT_EQ(a.file, nullptr);
+    EXPECT_EQ(a.size(), 0u);
+    EXPECT_EQ(a.cacheBegin, 0u);
+    EXPECT_EQ(a.cacheEnd, 0u);
+    EXPECT_TRUE(a.cache.empty());
+}
+
+TEST_F(Access, AssignNullPointers) {
+    LxAccess a;
+    a.assignString(static_cast<const char*>(nullptr));
+    EXPECT_EQ(errorMsg, "unknown identifier, cannot assign null pointer");
+    EXPECT_EQ(a.text, nullptr);
+    EXPECT_EQ(a.mode, 0);
+    clearError();
+    a.assignString("abc");
+    ASSERT_NE(a.text, nullptr);
+    a.assignString(static_cast<const std::string*>(nullptr));
+    EXPECT_EQ(errorMsg, ERR_UNKNOWN_IDENTIFIER + ", cannot assign null pointer");
+    EXPECT_EQ(a.text, nullptr);
+}
+
+TEST_F(Access, OwnedAndReferencedStrings) {
+    LxAccess a;
+    a.assignString("hello");
+    EXPECT_TRUE(a.ownsText);
+    EXPECT_EQ(a.size(), 5u);
+    EXPECT_EQ(a.get(1), 'e');
+    EXPECT_EQ(a.get(5), 0);
+    EXPECT_EQ(a.substr(3, 10), "lo");
+    EXPECT_EQ(a.substr(5, 3), "");
+
+    std::string caller = "abc";
+    a.assignString(&caller);
+    EXPECT_FALSE(a.ownsText);
+    EXPECT_EQ(a.text, &caller);
+    caller += "def";
+    EXPECT_EQ(a.size(), 3u);                 // taken at assignment
+    EXPECT_EQ(a.substr(2, 10), "cdef");      // content read at each call
+    EXPECT_EQ(a.find("de", 0), 3u);
+    EXPECT_EQ(a.get(4), 'e');
+}
+
+TEST_F(Access, MissingFile) {
+    LxAccess a;
+    a.assignString("old");
+    const std::string path = (dir / "no such file.txt").string();
+    a.assignFile(path);
+    EXPECT_EQ(errorMsg, "file error, cannot open file '" + path + "'");
+    EXPECT_EQ(a.mode, 0);
+    EXPECT_EQ(a.file, nullptr);
+    EXPECT_EQ(a.text, nullptr);
+    clearError();
+    a.assignFile(dir.string());              // a folder is no file to read
+    EXPECT_EQ(errorMsg, "file error, cannot open file '" + dir.string() + "'");
+    EXPECT_EQ(a.file, nullptr);
+}
+
+TEST_F(Access, SmallFile) {
+    LxAccess a;
+    a.assignFile(write("ten.txt", "0123456789"));
+    EXPECT_EQ(errorMsg, ERR_NONE);
+    EXPECT_EQ(a.mode, 1);
+    EXPECT_FALSE(a.ownsText);
+    EXPECT_EQ(a.size(), 10u);
+    EXPECT_EQ(a.cacheBegin, 0u);
+    EXPECT_EQ(a.cacheEnd, 9u);
+    EXPECT_EQ(a.cache, "0123456789");
+    EXPECT_EQ(a.get(9), '9');
+    EXPECT_EQ(a.get(10), 0);
+    EXPECT_EQ(a.cacheBegin, 0u);
+    EXPECT_EQ(a.cacheEnd, 9u);
+    EXPECT_EQ(a.substr(7, 10), "789");
+    EXPECT_EQ(a.substr(10, 4), "");
+    EXPECT_EQ(a.read(), "0123456789");
+    EXPECT_EQ(a.get(3), '3');                // read() leaves the window usable
+}
+
+TEST_F(Access, EmptyFile) {
+    LxAccess a;
+    a.assignFile(write("empty.txt", ""));
+    EXPECT_EQ(errorMsg, ERR_NONE);
+    EXPECT_EQ(a.size(), 0u);
+    EXPECT_TRUE(a.cache.empty());
+    EXPECT_EQ(a.cacheEnd, NONE);
+    EXPECT_EQ(a.get(0), 0);
+    EXPECT_EQ(a.substr(0, 4), "");
+    EXPECT_EQ(a.find("x", 0), NONE);
+    EXPECT_EQ(a.find("", 0), NONE);
+    EXPECT_EQ(a.read(), "");
+}
+
+TEST_F(Access, SubstrClearsEarlierError) {
+    for (int mode = 0; mode < 2; ++mode) {
+        SCOPED_TRACE(mode);
+        LxAccess a;
+        if (mode == 0)
+            a.assignString("abcdef");
+        else
+            a.assignFile(write("s.txt", "abcdef"));
+        setError(ERR_SYNTAX);
+        EXPECT_EQ(a.substr(1, 2), "bc");
+        EXPECT_EQ(errorMsg, ERR_NONE);
+    }
+}
+
+TEST_F(Access, FindInBothModes) {
+    const std::string text = "one two one three";
+    std::string path = write("find.txt", text);
+    LxAccess mem, file;
+    mem.assignString(&text);
+    file.assignFile(path);
+    struct Case { std::string needle; std::uint64_t start; std::uint64_t want; };
+    const std::vector<Case> cases = {
+        {"one", 0, 0}, {"one", 1, 8}, {"one", 9, NONE}, {"three", 0, 12}, {"e", 16, 16},
+        {"threes", 0, NONE}, {"", 3, 3}, {"", 16, 16}, {"x", 0, NONE}, {"one", 17, NONE},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.needle + "@" + std::to_string(c.start));
+        EXPECT_EQ(mem.find(c.needle, c.start), c.want);
+        EXPECT_EQ(file.find(c.needle, c.start), c.want);
+    }
+}
+
+TEST_F(Access, WindowsOfALargeFile) {
+    const std::uint64_t size = 250000000ULL;
+    std::string path = sparse("big.bin", size, {{150000000ULL, "M"}, {249999950ULL, "E"}, {1000, "S"}});
+    LxAccess a;
+    a.assignFile(path);
+    ASSERT_EQ(errorMsg, ERR_NONE);
+    EXPECT_EQ(a.size(), size);
+    EXPECT_EQ(a.cacheBegin, 0u);
+    EXPECT_EQ(a.cacheEnd, W - 1);
+    EXPECT_EQ(a.cache.size(), W);
+    EXPECT_EQ(a.get(150000000ULL), 'M');
+    EXPECT_EQ(a.cacheBegin, 149999900ULL);
+    EXPECT_EQ(a.cacheEnd, 249999899ULL);
+    EXPECT_EQ(a.get(249999950ULL), 'E');
+    EXPECT_EQ(a.cacheBegin, 249999850ULL);
+    EXPECT_EQ(a.cacheEnd, 249999999ULL);
+    EXPECT_EQ(a.cache.size(), 150u);
+    EXPECT_EQ(a.get(size), 0);
+    // A request longer than the standard window is held whole.
+    std::string part = a.substr(1000, 200000000ULL);
+    EXPECT_EQ(errorMsg, ERR_NONE);
+    EXPECT_EQ(a.cacheBegin, 900u);
+    EXPECT_EQ(a.cacheEnd, 200000999ULL);
+    ASSERT_EQ(part.size(), 200000000ULL);
+    EXPECT_EQ(part[0], 'S');
+    EXPECT_EQ(part[150000000ULL - 1000], 'M');
+    part.clear();
+    part.shrink_to_fit();
+    // Back to the start: the window starts at 0 below position 100.
+    EXPECT_EQ(a.get(50), 0);
+    EXPECT_EQ(a.cacheBegin, 0u);
+    EXPECT_EQ(a.cacheEnd, W - 1);
+}
+
+TEST_F(Access, FindAcrossWindowBoundary) {
+    // A needle of 10 bytes whose first byte is 3 bytes before the end of the
+    // first window, and one found only in a later window.
+    const std::uint64_t size = 230000000ULL;
+    const std::string needle = "0123456789";
+    std::string path = sparse("cross.bin", size, {{W - 4, needle}, {220000000ULL, "tail-needle"}});
+    LxAccess a;
+    a.assignFile(path);
+    EXPECT_EQ(a.find(needle, 0), W - 4);
+    EXPECT_EQ(a.find(needle, W - 3), NONE);
+    EXPECT_EQ(a.find("tail-needle", 5), 220000000ULL);
+    EXPECT_EQ(a.find("tail-needle", 220000001ULL), NONE);
+    EXPECT_EQ(a.find("needle", 0), 220000005ULL);
+    EXPECT_LE(a.cache.size(), W);
+}
+
+TEST_F(Access, ShortReadEndsTheWindow) {
+    // The file shrinks after it was opened: the bytes the refill could not
+    // read must not be served from the previous window.
+    const std::uint64_t size = 150000000ULL;
+    std::string path = sparse("shrink.bin", size, {{2000100ULL, "S"}, {104000000ULL, "k"}});
+    LxAccess a;
+    a.assignFile(path);
+    ASSERT_EQ(a.get(2000100ULL), 'S');
+    std::filesystem::resize_file(path, 105000000ULL);
+    EXPECT_EQ(a.get(104000000ULL), 'k');
+    EXPECT_EQ(errorMsg, "file error, cannot access position (104000000) in file");
+    EXPECT_EQ(a.cacheEnd, 104999999ULL);
+    EXPECT_EQ(a.cache.size(), a.cacheEnd - a.cacheBegin + 1);
+    // Past the new end. The refill at 104,000,000 started at 103,999,900, so
+    // a stale byte of the first window would show its 'S' (offset 2,000,100)
+    // at 103,999,900 + 2,000,100 = 106,000,000.
+    EXPECT_EQ(a.get(106000000ULL), 0);
+    EXPECT_EQ(a.substr(106000000ULL, 4), "");
+    EXPECT_NE(errorMsg, ERR_NONE);
+    EXPECT_EQ(a.find("S", 104500000ULL), NONE);
+    std::string whole = a.read();
+    EXPECT_EQ(whole.size(), 105000000ULL);   // never padded beyond what was read
+}
+
+TEST_F(Access, CopiesOwnTheirSources) {
+    std::string path = write("copy.txt", "file text");
+    LxAccess* owned = new LxAccess;
+    owned->assignString("owned text");
+    LxAccess copy(*owned);
+    EXPECT_NE(copy.text, owned->text);
+    delete owned;                            // the copy's string lives on
+    EXPECT_EQ(copy.substr(0, 5), "owned");
+
+    std::string caller = "referenced";
+    LxAccess ref;
+    ref.assignString(&caller);
+    LxAccess refCopy = ref;
+    EXPECT_EQ(refCopy.text, &caller);
+    EXPECT_FALSE(refCopy.ownsText);
+
+    LxAccess* file = new LxAccess;
+    file->assignFile(path);
+    LxAccess fileCopy;
+    fileCopy = *file;
+    EXPECT_EQ(fileCopy.mode, 1);
+    EXPECT_NE(fileCopy.file, file->file);
+    delete file;
+    EXPECT_EQ(fileCopy.size(), 9u);
+    EXPECT_EQ(fileCopy.substr(5, 4), "text");
+    EXPECT_EQ(fileCopy.get(0), 'f');
+
+    LxAccess& self = fileCopy;
+    fileCopy = self;                         // self-assignment keeps the source
+    EXPECT_EQ(fileCopy.get(1), 'i');
+
+    LxAccess moved(std::move(fileCopy));
+    EXPECT_EQ(fileCopy.file, nullptr);
+    EXPECT_EQ(moved.get(2), 'l');
+    std::vector<LxAccess> many(3, moved);    // copies inside containers
+    many.push_back(copy);
+    EXPECT_EQ(many[1].substr(0, 4), "file");
+    EXPECT_EQ(many[3].substr(6, 4), "text");
+}
+
+TEST_F(Access, ReassigningReleasesThePreviousSource) {
+    LxAccess a;
+    a.assignString("first");
+    a.assignFile(write("r.txt", "second"));
+    EXPECT_EQ(a.mode, 1);
+    EXPECT_EQ(a.text, nullptr);
+    a.assignString("third");
+    EXPECT_EQ(a.file, nullptr);
+    EXPECT_EQ(a.mode, 0);
+    EXPECT_EQ(a.substr(0, 10), "third");
+    a.reset();
+    EXPECT_EQ(a.text, nullptr);
+    EXPECT_EQ(a.size(), 5u);                 // size stays until the next assignment
+    a.assignString(a.text);                  // null: an error, no crash
+    EXPECT_NE(errorMsg, ERR_NONE);
+}
