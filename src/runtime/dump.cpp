@@ -21,7 +21,8 @@ std::string repeatBounds(const LxOperand& operand, const char* separator) {
 std::string printAttr(const LxOperand& operand, std::uint64_t index) {
   if (index >= 16 || !operand.attr[index]) return std::string();
   const std::string& keyword = findIdentifier(4, static_cast<std::uint16_t>(index));
-  if (index < 2) return keyword;
+  // Flags without a keyword (7, and the summary flag 15) print nothing.
+  if (index < 2 || keyword.empty()) return keyword;
   return keyword + " ";
 }
 
