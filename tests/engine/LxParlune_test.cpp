@@ -2,18 +2,53 @@
 // reset and the queries.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "engine/LxParlune.h"
 #include "runtime/error.h"
 #include "runtime/helpers.h"
+#include "runtime/startup.h"
+#include "runtime/state.h"
 
 using namespace Parlune;
 
 namespace {
 
 constexpr std::uint64_t NPOS = std::uint64_t(-1);
+
+// Engines start the library when nothing has; start it first with a settings
+// file in a scratch folder so that no test touches the user's settings.
+void startScratchLibrary() {
+    static bool started = false;
+    if (started || initialized)
+        return;
+    started = true;
+    char folder[] = "/tmp/parlune-engine-XXXXXX";
+    if (mkdtemp(folder) != nullptr)
+        initLibrary(std::string(folder) + "/settings.json", 2);
+}
+
+class Engine : public ::testing::Test {
+protected:
+    void SetUp() override {
+        startScratchLibrary();
+        clearError();
+    }
+    void TearDown() override { clearError(); }
+
+    // Runs an engine over a text; the result texts.
+    static std::vector<std::string> run(LxParlune& engine, const std::string& subject, bool* matched = nullptr) {
+        std::string content = subject;
+        engine.text.assignString(&content);
+        const bool outcome = engine.process();
+        if (matched)
+            *matched = outcome;
+        engine.text.reset();
+        return engine.results.texts;
+    }
+};
 
 void expectStartValues(const LxParlune& engine) {
     EXPECT_EQ(engine.mode, 1);
@@ -93,7 +128,7 @@ std::vector<std::uint16_t> statementIds(const LxParlune& engine) {
 
 }  // namespace
 
-TEST(Engine, DefaultConstructorGivesStartValues) {
+TEST_F(Engine, DefaultConstructorGivesStartValues) {
     LxParlune engine;
     expectStartValues(engine);
     expectStartValues(nullParlune);
@@ -103,7 +138,7 @@ TEST(Engine, DefaultConstructorGivesStartValues) {
     EXPECT_FALSE(engine.isResult());
 }
 
-TEST(Engine, EmptyScriptIsAnInvalidSource) {
+TEST_F(Engine, EmptyScriptIsAnInvalidSource) {
     clearError();
     LxParlune engine("", 2);
     EXPECT_EQ(errorMsg, ERR_SOURCE + ", empty source");
@@ -113,7 +148,7 @@ TEST(Engine, EmptyScriptIsAnInvalidSource) {
     clearError();
 }
 
-TEST(Engine, PatternConstructorCompilesNothing) {
+TEST_F(Engine, PatternConstructorCompilesNothing) {
     struct Case {
         std::string pattern;
         double threshold;
@@ -141,7 +176,7 @@ TEST(Engine, PatternConstructorCompilesNothing) {
     }
 }
 
-TEST(Engine, ScriptIsCompiledFromItsEncoding) {
+TEST_F(Engine, ScriptIsCompiledFromItsEncoding) {
     struct Case {
         std::string script;
         int encoding;
@@ -166,7 +201,7 @@ TEST(Engine, ScriptIsCompiledFromItsEncoding) {
     }
 }
 
-TEST(Engine, InlineSettingsAreCutOutOfTheSource) {
+TEST_F(Engine, InlineSettingsAreCutOutOfTheSource) {
     clearError();
     LxParlune engine("% {\"useEmpty\" : true } match 'a'", 2);
     EXPECT_EQ(errorMsg, ERR_NONE);
@@ -175,7 +210,7 @@ TEST(Engine, InlineSettingsAreCutOutOfTheSource) {
     EXPECT_FALSE(engine.code.empty());
 }
 
-TEST(Engine, ScriptErrorLeavesNoCode) {
+TEST_F(Engine, ScriptErrorLeavesNoCode) {
     clearError();
     LxParlune engine("match find(", 2);
     EXPECT_NE(errorMsg, ERR_NONE);
@@ -184,7 +219,7 @@ TEST(Engine, ScriptErrorLeavesNoCode) {
     clearError();
 }
 
-TEST(Engine, CopyKeepsProgramAndInlineSettings) {
+TEST_F(Engine, CopyKeepsProgramAndInlineSettings) {
     // After preparation the source still holds the second marker; preparing
     // it again would fail.
     const std::string script = "% {\"translateDigits\" : true } % match 'a' 'b'";
@@ -229,7 +264,7 @@ TEST(Engine, CopyKeepsProgramAndInlineSettings) {
     EXPECT_NE(original.code.front().operand.text, "changed");
 }
 
-TEST(Engine, CopyOfPatternEngines) {
+TEST_F(Engine, CopyOfPatternEngines) {
     for (int mode : {2, 3}) {
         SCOPED_TRACE(mode);
         LxParlune original("pattern", 0.7, mode, 2);
@@ -241,7 +276,7 @@ TEST(Engine, CopyOfPatternEngines) {
     }
 }
 
-TEST(Engine, CopyOfEngineWithoutSourceIsAnInvalidSource) {
+TEST_F(Engine, CopyOfEngineWithoutSourceIsAnInvalidSource) {
     LxParlune original;
     clearError();
     LxParlune copy(original);
@@ -250,7 +285,7 @@ TEST(Engine, CopyOfEngineWithoutSourceIsAnInvalidSource) {
     clearError();
 }
 
-TEST(Engine, ResetClearsRunStateOnly) {
+TEST_F(Engine, ResetClearsRunStateOnly) {
     LxParlune engine;
     LxOperand operand;
     dirty(engine, operand);
@@ -297,7 +332,7 @@ TEST(Engine, ResetClearsRunStateOnly) {
     EXPECT_TRUE(engine.debug);
 }
 
-TEST(Engine, ResultsClearKeepsTheHeader) {
+TEST_F(Engine, ResultsClearKeepsTheHeader) {
     LxResults results;
     results.encoding = 5;
     results.kind = 3;
@@ -318,11 +353,60 @@ TEST(Engine, ResultsClearKeepsTheHeader) {
     EXPECT_EQ(results.positionType, 2);
 }
 
-TEST(Engine, IsResultFollowsTheResultCount) {
+TEST_F(Engine, IsResultFollowsTheResultCount) {
     LxParlune engine;
     EXPECT_FALSE(engine.isResult());
     engine.storeResult(0, 0, "a", "");
     EXPECT_TRUE(engine.isResult());
     engine.clearResult();
     EXPECT_FALSE(engine.isResult());
+}
+
+TEST_F(Engine, EngineWithoutCodeFailsToRun) {
+    LxParlune empty("", 2);
+    bool matched = true;
+    run(empty, "abc", &matched);
+    EXPECT_FALSE(matched);
+    EXPECT_EQ(errorMsg, ERR_INVALID_CODE);
+    EXPECT_FALSE(empty.isResult());
+}
+
+TEST_F(Engine, RunThatStoresNothingHasNoResult) {
+    LxParlune engine("match find('x')", 2);
+    ASSERT_FALSE(engine.code.empty());
+    bool matched = true;
+    EXPECT_TRUE(run(engine, "abc", &matched).empty());
+    EXPECT_FALSE(matched);
+    EXPECT_FALSE(engine.isResult());
+    EXPECT_EQ(run(engine, "axc", &matched), (std::vector<std::string>{"x"}));
+    EXPECT_TRUE(matched);
+    EXPECT_TRUE(engine.isResult());
+}
+
+TEST_F(Engine, CopyRunsWithTheOriginalsInlineSettings) {
+    // The settings block asks for results in context form.
+    const std::string script = "% {\"verboseResult\" : true } match find('b')";
+    LxParlune original(script, 2);
+    ASSERT_EQ(errorMsg, ERR_NONE);
+    LxParlune copy(original);
+    ASSERT_EQ(errorMsg, ERR_NONE);
+    const std::vector<std::string> want = {"a-->b<--c"};
+    EXPECT_EQ(run(original, "abc"), want);
+    EXPECT_EQ(run(copy, "abc"), want);
+    // A copy of a copy still has them.
+    LxParlune second(copy);
+    EXPECT_EQ(run(second, "abc"), want);
+    // The settings apply only for the run.
+    EXPECT_FALSE(config.verboseResult);
+}
+
+TEST_F(Engine, EveryRunStoresUtf8Again) {
+    LxParlune engine("match find('b')", 2);
+    EXPECT_EQ(run(engine, "abc"), (std::vector<std::string>{"b"}));
+    // As re-encoding for a UTF-16 caller leaves the set.
+    engine.results.encoding = 3;
+    engine.results.texts = {std::string("b\0", 2)};
+    EXPECT_EQ(run(engine, "abc"), (std::vector<std::string>{"b"}));
+    EXPECT_EQ(engine.results.encoding, 2);
+    EXPECT_EQ(engine.results.kind, 1);
 }
