@@ -1,0 +1,443 @@
+// Operand matching and logical operands: each case compiles a script, runs it
+// over a text and compares every stored result with its byte positions.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "engine/LxParlune.h"
+#include "runtime/error.h"
+#include "runtime/startup.h"
+
+using namespace Parlune;
+
+namespace {
+
+constexpr std::uint64_t NPOS = std::uint64_t(-1);
+
+struct Hit {
+    std::string text;
+    std::uint64_t begin;
+    std::uint64_t end;
+    bool operator==(const Hit& other) const {
+        return text == other.text && begin == other.begin && end == other.end;
+    }
+};
+
+std::ostream& operator<<(std::ostream& out, const Hit& hit) {
+    out << "{\"" << hit.text << "\", ";
+    if (hit.begin == NPOS) out << "nPos"; else out << hit.begin;
+    out << ", ";
+    if (hit.end == NPOS) out << "nPos"; else out << hit.end;
+    return out << "}";
+}
+
+struct Outcome {
+    bool matched = false;
+    std::vector<Hit> hits;
+    std::string error;
+    std::uint64_t position = 0;
+};
+
+// The library starts once with a settings file in a scratch folder, so the
+// tests never read or write the user's own settings.
+void startLibrary() {
+    static bool started = false;
+    if (started || initialized)
+        return;
+    started = true;
+    char folder[] = "/tmp/parlune-logic-XXXXXX";
+    if (mkdtemp(folder) != nullptr)
+        initLibrary(std::string(folder) + "/settings.json", 2);
+}
+
+// Compiles and runs; a script that does not compile fails the test.
+Outcome run(LxParlune& engine, const std::string& subject) {
+    Outcome out;
+    std::string text = subject;
+    engine.text.assignString(&text);
+    out.matched = engine.process();
+    out.error = getErrorMsg();
+    out.position = engine.position;
+    for (std::size_t i = 0; i < engine.results.texts.size(); ++i)
+        out.hits.push_back({engine.results.texts[i], engine.results.positions[i][0], engine.results.positions[i][1]});
+    engine.text.reset();
+    return out;
+}
+
+Outcome run(const std::string& script, const std::string& subject) {
+    startLibrary();
+    LxParlune engine(script, 2);
+    EXPECT_EQ(getErrorMsg(), "") << "script does not compile: " << script;
+    EXPECT_FALSE(engine.code.empty()) << script;
+    return run(engine, subject);
+}
+
+struct Case {
+    const char* script;
+    std::string text;
+    std::vector<Hit> want;
+};
+
+void check(const std::vector<Case>& cases) {
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string("script: ") + c.script + "  text: " + c.text);
+        const Outcome out = run(c.script, c.text);
+        EXPECT_EQ(out.error, "");
+        EXPECT_EQ(out.hits, c.want);
+    }
+}
+
+// Begin of the n-th occurrence (from 0) of a needle in a text.
+std::uint64_t at(const std::string& text, const std::string& needle, int nth = 0) {
+    std::size_t pos = text.find(needle);
+    while (nth-- > 0 && pos != std::string::npos)
+        pos = text.find(needle, pos + 1);
+    return pos == std::string::npos ? NPOS : pos;
+}
+
+Hit hitOf(const std::string& text, const std::string& needle, int nth = 0) {
+    const std::uint64_t begin = at(text, needle, nth);
+    return {needle, begin, begin + needle.size() - 1};
+}
+
+// ---------------------------------------------------------------------------
+
+TEST(Logic, EndOfTextMatchesOnlyEotAndFinalEow) {
+    // "moveon 3" leaves "abc" at the end of the text.
+    check({
+        {"moveon 3; match eot", "abc", {{"", NPOS, 2}}},
+        {"moveon 3; match eow", "abc", {{"", NPOS, 2}}},
+        {"moveon 3; match eow", "ab.", {}},
+        {"moveon 3; match 'c'", "abc", {}},
+        {"moveon 3; match !'c'", "abc", {}},
+        {"moveon 3; match !letter", "abc", {}},
+        {"moveon 3; match !eol", "abc", {}},
+        {"moveon 3; match 5", "ab5", {}},
+        {"moveon 3; match !5", "ab5", {}},
+        {"moveon 3; match char", "abc", {}},
+    });
+}
+
+TEST(Logic, TextLiterals) {
+    const std::string greet = "Hello HELLO hello";
+    check({
+        {"match ('abc')", "abcd", {{"abc", 0, 2}}},
+        {"match ('abc')", "abd", {}},
+        {"match ~'abc'", "aBc", {{"aBc", 0, 2}}},
+        {"match ~'abc'", "aBd", {}},
+        // A literal near the end compares only the bytes that are left.
+        {"match ('abc')", "ab", {}},
+        // Under "~" the upper-cased piece must keep the literal's byte length:
+        // the long s upper-cases to one byte "S" but takes two.
+        {"match ~'s'", "\xC5\xBF", {}},
+        {"match ~'s'", "s", {{"s", 0, 0}}},
+        // Non-ASCII literals under "~".
+        {"match ~'\xC3\xA4x'", "\xC3\x84X", {{"\xC3\x84X", 0, 2}}},
+        // A capture referred to with "~" matches in any case.
+        {"match 'Hello'\nname #g#\nend\nmatchEnd find(~#g#)\nmatchEnd find(~#g#)", greet,
+         {hitOf(greet, "Hello"), hitOf(greet, "HELLO"), hitOf(greet, "hello")}},
+        // Without "~" only the same bytes.
+        {"match 'Hello'\nname #g#\nend\nmatchEnd find(#g#)", greet, {hitOf(greet, "Hello")}},
+    });
+}
+
+TEST(Logic, NegatedOperandsDoNotMove) {
+    check({
+        // Where the plain operand matches, the negation is unmatched.
+        {"match !'x'", "x", {}},
+        // Where it does not, the negation holds without moving: the next
+        // operand matches at the same place.
+        {"match !'x'", "y", {{"", 0, NPOS}}},
+        {"match (!'x' 'y')", "y", {{"y", 0, 0}}},
+        {"match (!digit letter)", "a", {{"a", 0, 0}}},
+        {"match (!digit letter)", "1", {}},
+        // A negated number where no number starts stays unmatched.
+        {"match !5", "abc", {}},
+        // Where a number starts that is out of range, the negation holds.
+        {"match !5", "6", {{"", 0, NPOS}}},
+        // A negated move counts as matched where it could move, without
+        // moving.
+        {"match (!move 'a')", "ab", {{"a", 0, 0}}},
+    });
+}
+
+TEST(Logic, NumbersAndRanges) {
+    check({
+        {"match ([5,@])", "3", {}},
+        {"match ([5,@])", "7", {{"7", 0, 0}}},
+        {"match 5", "5", {{"5", 0, 0}}},
+        {"match 5", "6", {}},
+        {"match ([1,200])", "199 ", {{"199", 0, 2}}},
+        {"match (int[-200,200])", "-60", {{"-60", 0, 2}}},
+        {"match (hex [1,ff00])", "fe78", {{"fe78", 0, 3}}},
+        {"match (5 'x')", "5x", {{"5x", 0, 1}}},
+    });
+}
+
+TEST(Logic, BlockOperands) {
+    check({
+        {"match char[65,77]", "K", {{"K", 0, 0}}},
+        {"match char[65,77]", "k", {}},
+        {"match char[97]", "a", {{"a", 0, 0}}},
+        {"match char", "\xC3\xA4", {{"\xC3\xA4", 0, 1}}},
+        {"match (move 3 'd')", "abcd", {{"d", 3, 3}}},
+        // Landing exactly on the end of the text is a failure of "move".
+        {"match (move 3)", "abc", {}},
+        {"match (move 2 char)", "\xC3\xA4\xC3\xB6x", {{"x", 4, 4}}},
+        {"match space", " a", {{" ", 0, 0}}},
+        {"match space", "a ", {}},
+        {"match (letter blank letter)", "a   b", {{"a   b", 0, 4}}},
+        {"match word", "Hello, you", {{"Hello", 0, 4}}},
+        {"match digit", "7", {{"7", 0, 0}}},
+        {"match letter", "7", {}},
+        {"match bot", " x", {{"", 0, NPOS}}},
+        {"moveon 1; match bot", " x", {}},
+        {"moveon 1; match bol", "a\nb", {}},
+        {"moveon 2; match bol", "a\nb", {{"", 2, NPOS}}},
+        {"moveon 1; match eol", "a\r\nb", {{"\r\n", 1, 2}}},
+        {"match (letter letter eos)", "ab. c", {{"ab.", 0, 2}}},
+        {"match bomark", "\xEF\xBB\xBFx", {{"\xEF\xBB\xBF", 0, 2}}},
+        {"match (bow letter letter)", "ab", {{"ab", 0, 1}}},
+        {"match (letter letter eow)", "ab c", {{"ab", 0, 1}}},
+    });
+}
+
+TEST(Logic, PositionalAttributes) {
+    check({
+        // "test" looks ahead and leaves the position where it was.
+        {"match (test 'ab' 'a')", "ab", {{"a", 0, 0}}},
+        {"match (test 'ab' 'a')", "xb", {}},
+        // "skip" consumes without widening the result.
+        {"match (skip 'ab' 'c')", "abc", {{"c", 2, 2}}},
+        // "at" leaves the position at the begin of what it matched.
+        {"match (at find('x') char)", "abx", {{"x", 2, 2}}},
+        {"match (find (at 'test') char)", "   test2", {{"t", 3, 3}}},
+        {"match (find (skip 'test') char)", "   test2", {{"2", 7, 7}}},
+        // "try" is matched also where its operand is absent.
+        {"match (try 'ab' 'c')", "c", {{"c", 0, 0}}},
+        {"match (try 'ab' 'c')", "abc", {{"abc", 0, 2}}},
+        {"match try 'test'", "no test", {{"", 0, NPOS}}},
+        // A root operand with "last" or "notlast" keeps its own outcome.
+        {"match last 'a'", "a", {{"a", 0, 0}}},
+        {"match notlast 'a'", "a", {{"a", 0, 0}}},
+        {"match last 'a'", "b", {}},
+        // Only the first attribute in the order unless, at, skip, test, try
+        // applies: here "skip", not "test".
+        {"match (test skip 'ab' 'c')", "abc", {{"c", 2, 2}}},
+    });
+}
+
+TEST(Logic, RootLastNeverWritesTheSharedNullOperand) {
+    const Outcome out = run("match last 'a'\nmatch notlast 'b'", "ab");
+    EXPECT_EQ(out.hits, (std::vector<Hit>{{"ab", 0, 1}}));
+    EXPECT_FALSE(nullOperand.lastCheck);
+    EXPECT_TRUE(nullOperand.lastWanted);
+    EXPECT_EQ(nullOperand.childEnd, NPOS);
+    EXPECT_EQ(nullOperand.matchCount, 0u);
+    EXPECT_FALSE(nullOperand.matched);
+}
+
+TEST(Logic, AtAfterAnOperandWithoutBeginGoesToTheEnd) {
+    startLibrary();
+    LxParlune engine("moveon 2\nmatch (at eow)", 2);
+    ASSERT_EQ(getErrorMsg(), "");
+    const Outcome out = run(engine, "ab c");
+    EXPECT_TRUE(out.hits.empty());
+    EXPECT_EQ(out.position, NPOS);
+    EXPECT_TRUE(out.matched);
+}
+
+TEST(Logic, SequencesOfSubOperands) {
+    const std::string cases = "test all each cases";
+    check({
+        {"match every ( 'each' 'test' blank 'all' )", cases, {{"test all each ", 0, 13}}},
+        {"match each ( ('test' blank) ('all' blank) ('each') )", cases, {{"test all each", 0, 12}}},
+        {"match all ('a' 'b')", "ab", {{"ab", 0, 1}}},
+        {"match all ('a' 'b')", "ac", {}},
+        {"match any ('a' 'b')", "b", {{"b", 0, 0}}},
+        {"match any ('a' 'b')", "c", {}},
+        // "each" ends with success at a repeat that matched in part.
+        {"match each ( 'a' repeat[3]('b') 'c' )", "abbx", {{"a", 0, 0}}},
+        {"match each ( 'a' repeat[3]('b') 'c' )", "ax", {}},
+        // "every" fails when nothing matched at all.
+        {"match every ( 'x' 'y' )", "abc", {}},
+    });
+}
+
+TEST(Logic, FindFindatAndBreak) {
+    const std::string far = "0123456789abcdefghijklmnopqrstuvwxyz test";
+    const std::string near = "test and more test , but there's only one test in match";
+    check({
+        {"match find ( break('before ' 'all ') 'test' )", "if before all is ahead of test, break", {}},
+        {"match find ( break('before ' 'all ') 'test' )", "if before any test", {hitOf("if before any test", "test")}},
+        {"match findat[10,25] ( 'test' )", near, {hitOf(near, "test", 1)}},
+        {"match findat[10,25] ( 'test' )", far, {}},
+        {"match findat[@,@]( eot )", "abc", {{"", NPOS, 2}}},
+        {"match find('TT')", "XXXTXTT", {{"TT", 5, 6}}},
+        {"match find( ~'t' 'T' )", "XtXtT", {{"tT", 3, 4}}},
+        // At the end of the text "find" stops after at most two passes.
+        {"moveon 3\nmatch find('x')", "abc", {}},
+        {"match find(eot)", "abc", {{"", NPOS, 2}}},
+        {"match find(bow 'a')", "bob and", {{"a", 4, 4}}},
+    });
+}
+
+TEST(Logic, RepeatAndLast) {
+    check({
+        {"match repeat[2,@]( last(~'S') letter )", "tests", {{"tests", 0, 4}}},
+        {"match repeat[2,@]( last(~'S') letter )", "test", {}},
+        {"match repeat[2,@]( notlast(~'S') letter )", "test", {{"test", 0, 3}}},
+        {"match repeat[2,@]( notlast(~'S') letter )", "tests", {}},
+        {"match repeat[3]( digit )", "12345", {{"123", 0, 2}}},
+        {"match repeat[3]( digit )", "12", {}},
+        {"match repeat[1,2]( digit )", "12345", {{"12", 0, 1}}},
+        // A pass that matches without moving ends the repeat after the next
+        // pass with the count check.
+        {"match repeat( bow )", "ab", {{"", 0, NPOS}}},
+        {"match repeat[3]( bow )", "ab", {}},
+        // An infinite lower bound counts as 0.
+        {"match repeat[@,@]( char )", "ab", {{"ab", 0, 1}}},
+    });
+}
+
+TEST(Logic, RepeatCountsPast16Bits) {
+    // 70,000 passes: a 16-bit count would wrap below the lower bound.
+    const std::string many(70000, 'x');
+    check({
+        {"match repeat[70000,@]( 'x' )", many, {{many, 0, 69999}}},
+        {"match repeat[65536]( 'x' )", many, {{std::string(65536, 'x'), 0, 65535}}},
+        {"match repeat[70001,@]( 'x' )", many, {}},
+    });
+}
+
+TEST(Logic, TestsOnTheCoveredText) {
+    const std::string words = "Find words module, unit test, main  test, object, program.";
+    check({
+        {"match isWord( repeat[1,@]( letter ) )", "abc  ", {{"abc", 0, 2}}},
+        {"match isWord( repeat[1,@]( letter ) )", "abc1", {}},
+        {"match isNumber[900,999]( digit digit digit )", "901", {{"901", 0, 2}}},
+        {"match isNumber[900,999]( digit digit digit )", "899", {}},
+        {"match isNumber(repeat[1,@](char))", "-1.234", {{"-1.234", 0, 5}}},
+        {"match isUpper( repeat[1,@](char) )", "TEST", {{"TEST", 0, 3}}},
+        {"match isUpper( repeat[1,@](char) )", "TeST", {}},
+        {"match isLower( repeat[1,@](char) )", "test", {{"test", 0, 3}}},
+        {"match isLower( repeat[1,@](char) )", "tEst", {}},
+        {"matchEnd find( bow !isWord('test') repeat[1,@]( letter ) !(blank 'test')  )\nloop", words,
+         {hitOf(words, "Find"), hitOf(words, "words"), hitOf(words, "module"), hitOf(words, "object"),
+          hitOf(words, "program")}},
+    });
+}
+
+TEST(Logic, TestsWithoutACoveredBeginFailQuietly) {
+    // The sequence covered no begin (a look-ahead, or a negation): the test
+    // fails instead of reading outside the text.
+    check({
+        {"match isNumber( test '12' )", "12", {}},
+        {"match isUpper( test 'AB' )", "AB", {}},
+        {"match isLower( test 'ab' )", "ab", {}},
+        // Inside a negation the sequence records no range, so the test fails
+        // and the negation holds.
+        {"match !isUpper( 'AB' )", "AB", {{"", 0, NPOS}}},
+        // Only a begin and no end (bow): no covered text either.
+        {"match isUpper( bow )", "AB", {}},
+    });
+}
+
+TEST(Logic, UnlessIsALookBehindForTheNextSibling) {
+    const std::string bee = "i can see a bee";
+    const std::string tests = "testa, main testb, unit tests";
+    check({
+        {"match find( all (unless 'honey ' 'bee'))", bee, {hitOf(bee, "bee")}},
+        {"match find( all (unless 'honey ' 'bee'))", "i can see a honey bee", {}},
+        {"matchEnd find( all (unless('unit ') 'test' letter))\nreset\nloop", tests,
+         {hitOf(tests, "testa"), hitOf(tests, "testb")}},
+    });
+}
+
+TEST(Logic, LogicalOperandWithoutSubOperandsFails) {
+    startLibrary();
+    for (bool negated : {false, true}) {
+        LxParlune engine("match all('a')", 2);
+        ASSERT_EQ(getErrorMsg(), "");
+        engine.code[0].operand.operands.clear();
+        engine.code[0].operand.attr[1] = negated;
+        const Outcome out = run(engine, "a");
+        EXPECT_EQ(out.error, "");
+        EXPECT_EQ(out.matched, negated);
+        if (negated)
+            EXPECT_EQ(out.hits, (std::vector<Hit>{{"", 0, NPOS}}));
+        else
+            EXPECT_TRUE(out.hits.empty());
+    }
+}
+
+TEST(Logic, MissingCaptureEndsTheRunWithItsError) {
+    for (const char* script : {"match #nope#", "match find(#nope#)", "match 'a'\nend\nmatch (#nope#)"}) {
+        SCOPED_TRACE(script);
+        const Outcome out = run(script, "ab");
+        EXPECT_FALSE(out.matched);
+        EXPECT_EQ(out.error, "name not found, 'nope'");
+    }
+    // Results stored before the failure stay.
+    const Outcome out = run("match 'a'\nend\nmatch (#nope#)", "ab");
+    EXPECT_EQ(out.hits, (std::vector<Hit>{{"a", 0, 0}}));
+}
+
+TEST(Logic, RuleFunctionsGiveTheTableWords) {
+    // The rules called directly on hand-made operands: the action words of
+    // the table.
+    LxParlune engine;
+    std::string text = "ab";
+    engine.text.assignString(&text);
+    LxOperand logical;
+    logical.kind = 6;
+    logical.operands.resize(2);
+    LxOperand& first = logical.operands[0];
+    LxOperand& last = logical.operands[1];
+    engine.position = 1;
+    engine.rulePassStart = 0;
+
+    struct Row {
+        const char* what;
+        unsigned short (LxParlune::*rule)(LxOperand&, LxOperand&);
+        bool lastSub;
+        bool subMatched;
+        unsigned short want;
+    };
+    const std::vector<Row> rows = {
+        {"all, first matched", &LxParlune::logicalAll, false, true, 1},
+        {"all, last matched", &LxParlune::logicalAll, true, true, 12},
+        {"all, unmatched", &LxParlune::logicalAll, false, false, 20},
+        {"any, matched", &LxParlune::logicalAny, false, true, 12},
+        {"any, first unmatched", &LxParlune::logicalAny, false, false, 1},
+        {"any, last unmatched", &LxParlune::logicalAny, true, false, 20},
+        {"find, first matched", &LxParlune::logicalFind, false, true, 1},
+        {"find, last matched", &LxParlune::logicalFind, true, true, 12},
+        {"find, unmatched", &LxParlune::logicalFind, false, false, 50},
+        {"break, unmatched", &LxParlune::logicalBreak, false, false, 12},
+        {"break, first matched", &LxParlune::logicalBreak, false, true, 1},
+        {"break, last matched", &LxParlune::logicalBreak, true, true, 20},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        logical.posUnchanged = false;
+        logical.breakSeen = false;
+        LxOperand& sub = row.lastSub ? last : first;
+        sub.matched = row.subMatched;
+        EXPECT_EQ((engine.*row.rule)(sub, logical), row.want);
+    }
+    // The fired break marks its operand.
+    last.matched = true;
+    logical.breakSeen = false;
+    engine.logicalBreak(last, logical);
+    EXPECT_TRUE(logical.breakSeen);
+    // An unknown case selector gives failure.
+    last.matched = true;
+    EXPECT_EQ(engine.logicalIsCase(last, logical, 3), 20);
+    engine.text.reset();
+}
+
+}  // namespace
