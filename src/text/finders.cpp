@@ -100,7 +100,8 @@ CaseNeedle prepareNeedle(const std::string& needle) {
 }
 
 // The m bytes at t equal the upper-cased needle ignoring case: code point by
-// code point, both lower-cased, both ends reached together.
+// code point, both lower-cased, both ends reached together. Ill-formed
+// sequences compare by their bytes.
 bool equalICase(const unsigned char* t, const CaseNeedle& n) {
     const std::size_t m = n.upper.size();
     if (n.ascii) {
@@ -121,10 +122,17 @@ bool equalICase(const unsigned char* t, const CaseNeedle& n) {
         char32_t c1, c2;
         std::size_t l1 = static_cast<std::size_t>(decodeCP(reinterpret_cast<const char*>(t + i), m - i, c1));
         std::size_t l2 = static_cast<std::size_t>(decodeCP(reinterpret_cast<const char*>(u + j), m - j, c2));
-        if (lowerCP(c1) != lowerCP(c2))
+        l1 = std::min(l1, m - i);
+        l2 = std::min(l2, m - j);
+        if (c1 == INVALID_CP && c2 == INVALID_CP) {
+            // Ill-formed bytes match only the same bytes.
+            if (l1 != l2 || std::memcmp(t + i, u + j, l1) != 0)
+                return false;
+        } else if (lowerCP(c1) != lowerCP(c2)) {
             return false;
-        i += std::min(l1, m - i);
-        j += std::min(l2, m - j);
+        }
+        i += l1;
+        j += l2;
     }
     return i >= m && j >= m;
 }
