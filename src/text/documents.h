@@ -1,0 +1,35 @@
+// Between a file name a user gives and the text the engine searches: the
+// optional encoding prefix of a file name ("utf16l//data/in.txt") and the
+// plain-text version of a document made by an outside converter.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace Parlune {
+
+// Reads an encoding prefix off a file specification. When the text before
+// the first "//" is a known encoding name of 1 to 9 bytes, the name and the
+// "//" are removed and the name's id is returned without opening the file.
+// Otherwise the whole (trimmed) text is the path: the file's byte order mark
+// decides, else the thread's encoding; a file that cannot be opened gives 1
+// and leaves the accessor's error in the error state.
+int getFileEncoding(std::string& fileSpec);
+
+// The id of an encoding name (case-insensitive), -1 for an unknown name.
+int getEncID(std::string& name);
+
+// The path of a plain-text version of the document: the path itself for
+// plain-text extensions; for PDF and the office formats a fresh private
+// temporary file (mode 0600) written by the converter, which the caller
+// removes once it has read it (the result then differs from the argument);
+// "NULL" when there is no plain-text version. A converter failure leaves its
+// message in the error state.
+std::string decodeFile(const std::string& path);
+
+// Starts the program directly (searched through PATH when the name holds no
+// slash), every argument passed on its own, no shell; waits for it. True
+// when it ended with status 0; otherwise the error state says why.
+bool callSystem(const std::string& program, const std::vector<std::string>& arguments);
+
+}  // namespace Parlune
