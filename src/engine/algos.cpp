@@ -164,6 +164,17 @@ private:
 // Levenshtein kernel
 
 std::uint64_t LxLevenKernel::distance(const char32_t* a, std::size_t na, const char32_t* b, std::size_t nb) {
+    if (na == 0 || nb == 0) {
+        return na + nb;
+    }
+    if (na <= 64) {
+        cellCount += static_cast<std::uint64_t>(na) * nb;
+        return bitParallel(a, na, b, nb);
+    }
+    return rowDistance(a, na, b, nb);
+}
+
+std::uint64_t LxLevenKernel::rowDistance(const char32_t* a, std::size_t na, const char32_t* b, std::size_t nb) {
     if (row.size() < nb + 1) row.resize(nb + 1);
     std::uint64_t* r = row.data();
     for (std::size_t j = 0; j <= nb; ++j) r[j] = j;
@@ -187,6 +198,73 @@ std::uint64_t LxLevenKernel::distance(const char32_t* a, std::size_t na, const c
     }
     cellCount += static_cast<std::uint64_t>(na) * nb;
     return r[nb];
+}
+
+void LxLevenKernel::preparePattern(const char32_t* a, std::size_t na) {
+    if (pattern.size() == na && std::equal(pattern.begin(), pattern.end(), a)) return;
+    for (char32_t c : pattern) {
+        if (c < 128) asciiMask[c] = 0;
+    }
+    otherMask.clear();
+    pattern.assign(a, a + na);
+    for (std::size_t i = 0; i < na; ++i) {
+        const std::uint64_t bit = std::uint64_t{1} << i;
+        const char32_t c = a[i];
+        if (c < 128) {
+            asciiMask[c] |= bit;
+            continue;
+        }
+        bool found = false;
+        for (auto& entry : otherMask) {
+            if (entry.first == c) {
+                entry.second |= bit;
+                found = true;
+                break;
+            }
+        }
+        if (!found) otherMask.emplace_back(c, bit);
+    }
+}
+
+// The table's columns as bit vectors of vertical differences (+1 in pv, -1
+// in mv, one bit per row); each code point of b advances one column in a
+// handful of word operations. The score follows the bottom row.
+std::uint64_t LxLevenKernel::bitParallel(const char32_t* a, std::size_t na, const char32_t* b, std::size_t nb) {
+    preparePattern(a, na);
+    const std::uint64_t last = std::uint64_t{1} << (na - 1);
+    std::uint64_t pv = ~std::uint64_t{0};
+    std::uint64_t mv = 0;
+    std::uint64_t score = na;
+    const std::size_t others = otherMask.size();
+    for (std::size_t j = 0; j < nb; ++j) {
+        const char32_t c = b[j];
+        std::uint64_t eq = 0;
+        if (c < 128) {
+            eq = asciiMask[c];
+        } else {
+            for (std::size_t k = 0; k < others; ++k) {
+                if (otherMask[k].first == c) {
+                    eq = otherMask[k].second;
+                    break;
+                }
+            }
+        }
+        const std::uint64_t xv = eq | mv;
+        const std::uint64_t xh = (((eq & pv) + pv) ^ pv) | eq;
+        std::uint64_t ph = mv | ~(xh | pv);
+        std::uint64_t mh = pv & xh;
+        if (ph & last) {
+            ++score;
+        } else if (mh & last) {
+            --score;
+        }
+        // The top row grows by one per column: a +1 enters at the bottom bit.
+        ph = (ph << 1) | 1;
+        mh <<= 1;
+        pv = mh | ~(xv | ph);
+        mv = ph & xv;
+    }
+    return score;
 }
 
 double LxLevenKernel::rating(const char32_t* a, std::size_t na, const char32_t* b, std::size_t nb) {

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace Parlune {
@@ -37,21 +38,35 @@ double jaroWinklerDistance(const std::string& s1, const std::string& s2);
 // becomes 0.81). Infinite and NaN thresholds come back unchanged.
 double roundThreshold(double threshold);
 
-// Reusable Levenshtein kernel over code points that are already upper-cased:
-// the row is kept between calls, so rating many candidates against one
-// pattern allocates only when a candidate is longer than any before.
+// Reusable Levenshtein kernel over code points that are already upper-cased.
+// Its buffers are kept between calls, so rating many candidates against one
+// pattern allocates only when a candidate is longer than any before. A first
+// text of up to 64 code points is run bit-parallel (one machine word holds a
+// whole column of the table); longer ones fill one row of counters per code
+// point of the first text. Both give the same distance.
 class LxLevenKernel {
 public:
     // Edit distance between a[0..na) and b[0..nb).
     std::uint64_t distance(const char32_t* a, std::size_t na, const char32_t* b, std::size_t nb);
+    // The same, always with the row of counters (kept for comparison).
+    std::uint64_t rowDistance(const char32_t* a, std::size_t na, const char32_t* b, std::size_t nb);
     // The rating levenDistance gives for the same code points.
     double rating(const char32_t* a, std::size_t na, const char32_t* b, std::size_t nb);
-    // Cells of the dynamic-programming table filled since construction.
+    // Cells of the edit-distance table (na x nb per call) computed so far.
     std::uint64_t cells() const { return cellCount; }
 
 private:
+    std::uint64_t bitParallel(const char32_t* a, std::size_t na, const char32_t* b, std::size_t nb);
+    void preparePattern(const char32_t* a, std::size_t na);
+
     std::vector<std::uint64_t> row;
     std::uint64_t cellCount = 0;
+    // Bit masks of the first text's positions per code point: a table for
+    // ASCII, a short list for the rest. Rebuilt only when the first text
+    // changes.
+    std::uint64_t asciiMask[128] = {};
+    std::vector<std::pair<char32_t, std::uint64_t>> otherMask;
+    std::vector<char32_t> pattern;
 };
 
 // A Mersenne Twister seeded from the system's random device with twice its

@@ -91,26 +91,35 @@ TEST(AlgosLeven, RatingsOfWordPairs) {
 }
 
 TEST(AlgosLeven, KernelMatchesFullDynamicProgramme) {
-    // The one-row kernel against the full table, on random code-point strings.
+    // Both ways of the kernel (bit-parallel up to 64 code points of the first
+    // text, the row of counters beyond) against the full table, on random
+    // strings around the 64 boundary, with ASCII and other code points.
     std::mt19937 rng(7);
-    std::uniform_int_distribution<int> len(0, 12);
-    std::uniform_int_distribution<int> letter(0, 3);
+    const std::u32string alphabet = U"abcA\u00E9\u00C9\u20AC\U0001F600";
+    std::uniform_int_distribution<std::size_t> letter(0, alphabet.size() - 1);
+    const std::vector<std::pair<int, int>> lengths = {{0, 3}, {0, 12}, {60, 70}, {64, 64}, {63, 66}};
     LxLevenKernel kernel;
     std::uint64_t cells = 0;
-    for (int round = 0; round < 500; ++round) {
-        std::u32string a(len(rng), U'a');
-        std::u32string b(len(rng), U'a');
-        for (char32_t& c : a) c = U'a' + letter(rng);
-        for (char32_t& c : b) c = U'a' + letter(rng);
-        std::vector<std::vector<std::uint64_t>> d(a.size() + 1, std::vector<std::uint64_t>(b.size() + 1));
-        for (std::size_t i = 0; i <= a.size(); ++i) d[i][0] = i;
-        for (std::size_t j = 0; j <= b.size(); ++j) d[0][j] = j;
-        for (std::size_t i = 1; i <= a.size(); ++i)
-            for (std::size_t j = 1; j <= b.size(); ++j)
-                d[i][j] = std::min({d[i - 1][j] + 1, d[i][j - 1] + 1, d[i - 1][j - 1] + (a[i - 1] == b[j - 1] ? 0 : 1)});
-        SCOPED_TRACE(round);
-        ASSERT_EQ(kernel.distance(a.data(), a.size(), b.data(), b.size()), d[a.size()][b.size()]);
-        cells += a.size() * b.size();
+    int round = 0;
+    for (const auto& range : lengths) {
+        std::uniform_int_distribution<int> len(range.first, range.second);
+        for (int k = 0; k < 150; ++k, ++round) {
+            std::u32string a(len(rng), U'a');
+            std::u32string b(len(rng) / (k % 3 + 1), U'a');
+            for (char32_t& c : a) c = alphabet[letter(rng) % (k % 2 ? alphabet.size() : 3)];
+            for (char32_t& c : b) c = alphabet[letter(rng) % (k % 2 ? alphabet.size() : 3)];
+            std::vector<std::vector<std::uint64_t>> d(a.size() + 1, std::vector<std::uint64_t>(b.size() + 1));
+            for (std::size_t i = 0; i <= a.size(); ++i) d[i][0] = i;
+            for (std::size_t j = 0; j <= b.size(); ++j) d[0][j] = j;
+            for (std::size_t i = 1; i <= a.size(); ++i)
+                for (std::size_t j = 1; j <= b.size(); ++j)
+                    d[i][j] = std::min({d[i - 1][j] + 1, d[i][j - 1] + 1,
+                                        d[i - 1][j - 1] + (a[i - 1] == b[j - 1] ? 0 : 1)});
+            SCOPED_TRACE(round);
+            ASSERT_EQ(kernel.distance(a.data(), a.size(), b.data(), b.size()), d[a.size()][b.size()]);
+            ASSERT_EQ(kernel.rowDistance(a.data(), a.size(), b.data(), b.size()), d[a.size()][b.size()]);
+            cells += 2 * a.size() * b.size();
+        }
     }
     EXPECT_EQ(kernel.cells(), cells);
 }
