@@ -442,17 +442,21 @@ TEST_F(AlgosSearch, WindowWalkAgreesWithThePlainWalk) {
         {100, [](const std::string& a, const std::string& b) { return jaroDistance(a, b); }},
         {101, [](const std::string& a, const std::string& b) { return jaroWinklerDistance(a, b); }},
     };
-    // Pieces of one to four bytes, so windows end inside multi-byte runs.
+    // Pieces of one to four bytes, so windows end inside multi-byte runs; in
+    // odd rounds also bytes that are no well-formed UTF-8 (a byte that cannot
+    // start a sequence, a stray continuation byte, a cut-off lead byte).
     const std::vector<std::string> pieces = {"a", "b", "c", " ", "A", "\xC3\xA9", "\xC3\x89", "\xE2\x82\xAC",
-                                             "\xF0\x9F\x98\x80"};
+                                             "\xF0\x9F\x98\x80", "\xFF", "\x80", "\xE2"};
+    const std::size_t wellFormed = 9;
     const std::vector<std::string> patterns = {"abc", "\xC3\xA9" "a\xE2\x82\xAC", "ab cab", "a", "\xF0\x9F\x98\x80" "b"};
     std::mt19937 rng(3);
     std::uniform_int_distribution<std::size_t> piece(0, pieces.size() - 1);
     std::uniform_int_distribution<int> length(0, 60);
     for (int round = 0; round < 60; ++round) {
+        const bool valid = round % 2 == 0;
         std::string text;
         const int len = length(rng);
-        for (int i = 0; i < len; ++i) text += pieces[piece(rng)];
+        for (int i = 0; i < len; ++i) text += pieces[piece(rng) % (valid ? wellFormed : pieces.size())];
         for (const std::string& pattern : patterns) {
             for (const auto& m : measures) {
                 for (double threshold : {0.0, 0.5, 0.8}) {
@@ -464,6 +468,7 @@ TEST_F(AlgosSearch, WindowWalkAgreesWithThePlainWalk) {
                     ASSERT_TRUE(sameHits(got, want, why)) << why;
                     for (const Hit& h : got) {
                         // Windows end on the last byte of a code point.
+                        if (!valid) break;
                         EXPECT_TRUE(h.end + 1 == text.size() ||
                                     (static_cast<unsigned char>(text[h.end + 1]) & 0xC0) != 0x80);
                     }
