@@ -17,6 +17,7 @@
 
 #include "engine/LxParlune.h"
 #include "engine/algos.h"
+#include "runtime/error.h"
 #include "runtime/state.h"
 #include "text/LxAccess.h"
 #include "text/utf8.h"
@@ -360,7 +361,9 @@ TEST_F(AlgosSearch, ThresholdRoundingDecidesWhatIsStored) {
 TEST_F(AlgosSearch, WordRatingsAreTheMeasures) {
     // Words of ASCII and non-ASCII letters, cased both ways.
     const std::vector<std::string> words = {"Test", "t\xC3\xA9st", "T\xC3\x89ST", "\xC3\x9F" "tra", "besting",
-                                            "\xCE\xB1\xCE\xB2", "\xCE\x91\xCE\x92\xCE\x93", "xy", "testings"};
+                                            "\xCE\xB1\xCE\xB2", "\xCE\x91\xCE\x92\xCE\x93", "xy", "testings",
+                                            // Dotless i: its upper case I is one byte shorter.
+                                            "\xC4\xB1sting", "\xC4\xB1\xC4\xB1\xC4\xB1"};
     std::string text;
     for (const std::string& w : words) text += (text.empty() ? "" : " ") + w;
     const std::vector<std::pair<int, std::function<double(const std::string&, const std::string&)>>> measures = {
@@ -368,7 +371,7 @@ TEST_F(AlgosSearch, WordRatingsAreTheMeasures) {
         {2, [](const std::string& a, const std::string& b) { return levenPlusDistance(a, b); }},
         {102, [](const std::string& a, const std::string& b) { return jaroWinklerDistance(a, b); }},
     };
-    for (const std::string pattern : {"t\xC3\xA9sting", "\xCE\xB1\xCE\xB2\xCE\xB3", "TEST", "x"}) {
+    for (const std::string pattern : {"t\xC3\xA9sting", "\xCE\xB1\xCE\xB2\xCE\xB3", "TEST", "x", "isting", "III"}) {
         for (const auto& m : measures) {
             SCOPED_TRACE(pattern + " measure " + std::to_string(m.first));
             const std::vector<Hit> got = nearest(m.first, pattern, text, 0.0);
@@ -619,6 +622,14 @@ TEST(AlgosRandom, LengthAndCharacterSet) {
             for (char ch : c.allowed) EXPECT_NE(s.find(ch), std::string::npos) << ch;
         }
     }
+}
+
+TEST(AlgosRandom, LengthBeyondAnyStringIsRefused) {
+    clearError();
+    const std::string s = generateString(static_cast<unsigned long>(-1), "ab");
+    EXPECT_TRUE(s.empty());
+    EXPECT_EQ(errorMsg.rfind(ERR_PARAMETER, 0), 0u) << errorMsg;
+    clearError();
 }
 
 TEST(AlgosRandom, TwoLettersAboutHalfEach) {
