@@ -40,22 +40,22 @@ void LxManagedMem::addBuffer(const std::string& text, const char** out, int* out
       return;
     }
   }
-  std::pair<bool, char*>* free = nullptr;
+  std::pair<bool, char*>* slotToUse = nullptr;
   for (auto& slot : slots) {
     if (!slot.first) {
-      free = &slot;
+      slotToUse = &slot;
       break;
     }
   }
-  if (free == nullptr) {
+  if (slotToUse == nullptr) {
     slots.emplace_back(false, nullptr);
-    free = &slots.back();
+    slotToUse = &slots.back();
   }
   char* block = static_cast<char*>(std::malloc(bytes));
   if (block == nullptr) throw std::bad_alloc();
   fill(block, text);
-  free->first = true;
-  free->second = block;
+  slotToUse->first = true;
+  slotToUse->second = block;
   *out = block;
   *outLength = static_cast<int>(text.size());
 }
