@@ -550,6 +550,39 @@ TEST_F(AlgosSearch, FileTextGivesTheSameResults) {
     std::filesystem::remove_all(dir);
 }
 
+TEST_F(AlgosSearch, EnginesRunTheSearches) {
+    // A nearest engine and a block engine reach the searches through match.
+    const std::string t1 = "find any tests where a test might be testing and tested stuff is the best of the rest";
+    config.patternNearest = 2;
+    LxParlune nearestEngine("Test", 0.6, 2, 2);
+    ASSERT_TRUE(nearestEngine.match(t1, 2));
+    std::vector<Hit> got = collect(nearestEngine.results, t1, true, 2);
+    LxAccess access;
+    access.assignString(&t1);
+    LxResults direct;
+    findNearest("Test", access, direct, 0.6);
+    std::string why;
+    EXPECT_TRUE(sameHits(got, collect(direct, t1, true, 2), why)) << why;
+    EXPECT_EQ(got.size(), 5u);
+
+    config.patternBlock = 100;
+    LxParlune blockEngine("Match block1", 0.0, 3, 2);
+    const std::vector<std::pair<std::string, double>> texts = {
+        {"Match block1", 1.0},
+        {"match BLOCK1", 1.0},
+        // One letter more: 12 matches out of 12 and 13, no transposition.
+        {"Matchd block1", jaroOf(12, 13, 12, 0)},
+    };
+    for (const auto& t : texts) {
+        SCOPED_TRACE(t.first);
+        ASSERT_TRUE(blockEngine.match(t.first, 2));
+        got = collect(blockEngine.results, t.first, true, 3);
+        ASSERT_EQ(got.size(), 1u);
+        EXPECT_EQ(got[0].text, "match");
+        EXPECT_NEAR(got[0].rating, t.second, EPS);
+    }
+}
+
 struct BlockCase {
     const char* label;
     int measure;
