@@ -61,10 +61,16 @@ std::string LxConfig::read(std::string& source) {
     const std::string& marker = ctrlConfig;
     std::uint64_t pos = 0;
     while (pos < source.size()) {
-      // A "%" in a text literal or a comment is text the script searches for
-      // or a remark, not a settings marker.
+      // A "%" in a text literal, a name or a comment is text the script
+      // searches for or a remark, not a settings marker.
       if (isScriptQuote(source[pos])) {
         pos = skipLiteral(source, pos);
+        continue;
+      }
+      if (!ctrlName.empty() && source.compare(pos, ctrlName.size(), ctrlName) == 0) {
+        // A name between two "#" has no escape; an unclosed one runs to the end.
+        const std::uint64_t close = source.find(ctrlName, pos + ctrlName.size());
+        pos = close == std::string::npos ? source.size() : close + ctrlName.size();
         continue;
       }
       if (source.compare(pos, 2, "//") == 0) {

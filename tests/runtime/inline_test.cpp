@@ -81,6 +81,8 @@ TEST_F(InlineSettings, PercentInTextsAndCommentsIsNoMarker) {
       {"match '%' %{\"showCode\":true}", "{\"showCode\":true}", "match '%' "},
       {"// %{\"x\":1}\r%{\"y\":2}", "{\"y\":2}", "// %{\"x\":1}\r"},
       {"match 'unclosed %{\"a\":1}", "", "match 'unclosed %{\"a\":1}"},
+      {"name #it's# %{\"a\":1}", "{\"a\":1}", "name #it's# "},
+      {"name #50%# match 'x'", "", "name #50%# match 'x'"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.script);
