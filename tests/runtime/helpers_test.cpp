@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 #include <pwd.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -181,4 +182,24 @@ TEST(Helpers, HomeDirFollowsTheUserDatabase) {
     want = home;
   }
   EXPECT_EQ(homeDir(), want);
+}
+
+TEST(Helpers, HomeDirWithoutUserEntryFallsBackToHome) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs to switch to a user id without an entry";
+  uid_t stranger = 54321;
+  while (getpwuid(stranger) != nullptr) ++stranger;
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    if (setuid(stranger) != 0) _exit(10);
+    setenv("HOME", "/scratch/home-of-nobody", 1);
+    if (homeDir() != "/scratch/home-of-nobody") _exit(11);
+    unsetenv("HOME");
+    if (!homeDir().empty()) _exit(12);
+    _exit(0);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0) << "10: setuid failed, 11: HOME not used, 12: not empty without HOME";
 }
