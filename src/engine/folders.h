@@ -47,6 +47,7 @@ void printFiles(const std::string& folder, const std::string& mask, bool recursi
 // file's own terms: the file's encoding and, for a file not in UTF-8, its
 // bytes and their UTF-8 form (the text the stored positions refer to).
 struct LxFileText {
+    bool ran = false;     // the engine ran (the file opened and passed the size limit)
     int encoding = 2;
     std::string bytes;
     std::string utf8;

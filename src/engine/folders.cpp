@@ -1,0 +1,196 @@
+// Folder walks: the search of every file of a folder (or of the tree below
+// it) and the plain listing of the files such a search would visit.
+#include "engine/folders.h"
+
+#include <algorithm>
+#include <system_error>
+#include <utility>
+#include <vector>
+
+#include "engine/writers.h"
+#include "runtime/error.h"
+#include "runtime/state.h"
+#include "text/documents.h"
+#include "text/encoding.h"
+
+namespace Parlune {
+
+namespace {
+
+// The results of one file, kept apart until the walk is over.
+struct FileBlock {
+    std::string path;
+    LxResults results;
+};
+
+// Appends the lists of one file's results to the merged set.
+void append(LxResults& merged, FileBlock& block) {
+    LxResults& from = block.results;
+    for (std::size_t i = 0; i < from.texts.size(); ++i)
+        merged.files.push_back(block.path);
+    std::move(from.texts.begin(), from.texts.end(), std::back_inserter(merged.texts));
+    std::move(from.positions.begin(), from.positions.end(), std::back_inserter(merged.positions));
+    merged.distances.insert(merged.distances.end(), from.distances.begin(), from.distances.end());
+    std::move(from.tags.begin(), from.tags.end(), std::back_inserter(merged.tags));
+}
+
+// Puts the positions of a run over the UTF-8 form of a file into the file's
+// own terms (as the position type asks), while the texts and tags stay UTF-8
+// so that the merged set can be re-encoded in one piece.
+void mapToFile(LxParlune& copy, const LxFileText& file) {
+    if (file.encoding == ENC_UTF8)
+        return;
+    std::vector<std::string> texts = copy.results.texts;
+    std::vector<std::string> tags = copy.results.tags;
+    encodeResults(file.bytes, file.utf8, copy, file.encoding);
+    copy.results.texts = std::move(texts);
+    copy.results.tags = std::move(tags);
+    copy.results.encoding = ENC_UTF8;
+}
+
+}  // namespace
+
+LxFileIterate::LxFileIterate(const std::string& folder, const std::string& extensionMask, bool recursiveWalk)
+    : recursive(recursiveWalk), mask(extensionMask.empty() ? std::string("*") : extensionMask) {
+    std::error_code ec;
+    if (recursive)
+        recursiveIterator = std::make_unique<std::filesystem::recursive_directory_iterator>(folder, ec);
+    else
+        dirIterator = std::make_unique<std::filesystem::directory_iterator>(folder, ec);
+    atEnd = static_cast<bool>(ec);
+}
+
+bool LxFileIterate::next() {
+    entry = nullptr;
+    while (!atEnd) {
+        std::error_code ec;
+        if (started) {
+            if (recursive)
+                recursiveIterator->increment(ec);
+            else
+                dirIterator->increment(ec);
+            if (ec) {
+                atEnd = true;
+                return false;
+            }
+        }
+        started = true;
+        const bool over = recursive ? *recursiveIterator == std::filesystem::recursive_directory_iterator()
+                                    : *dirIterator == std::filesystem::directory_iterator();
+        if (over) {
+            atEnd = true;
+            return false;
+        }
+        const std::filesystem::directory_entry& current = recursive ? **recursiveIterator : **dirIterator;
+        // The type of what the entry leads to: a link to a folder is a folder.
+        std::error_code typeError;
+        const std::filesystem::file_status status = current.status(typeError);
+        if (typeError && status.type() != std::filesystem::file_type::not_found)
+            continue;  // a type nobody can read: skipped, the walk goes on
+        if (std::filesystem::is_directory(status))
+            continue;
+        const std::string pathText = current.path().string();
+        if (mask != "*" && pathText.find("." + mask) == std::string::npos)
+            continue;
+        entry = &current;
+        return true;
+    }
+    return false;
+}
+
+std::string LxFileIterate::path() const {
+    return entry ? entry->path().string() : std::string();
+}
+
+bool LxParlune::fileSearch(const std::string& folder, const std::string& mask, bool recursive) {
+    LxFileIterate walk(folder, mask, recursive);
+    if (walk.atEnd) {
+        setError(ERR_FILE + ", path " + folder + " not found or no permission");
+        return false;
+    }
+    LxParlune copy(*this);
+    results.kind = mode;
+    results.positionType = config.positionType;
+    results.clear();
+    copy.results.kind = mode;
+    copy.results.positionType = config.positionType;
+    copy.results.clear();
+
+    std::vector<FileBlock> blocks;
+    std::string lastError;
+    std::string lastErrorExp;
+    // Remembers a file that could not be searched; the message names it, so
+    // that one failing document is reported without hiding the others.
+    auto fileFailed = [&](const std::string& path) {
+        if (errorMsg.empty())
+            return;
+        log("file skipped '" + path + "': " + errorMsg);
+        lastError = errorMsg;
+        lastErrorExp = errorExp;
+    };
+
+    while (walk.next()) {
+        const std::string path = walk.path();
+        clearError();
+        const std::string readable = decodeFile(path);
+        if (readable == "NULL") {
+            fileFailed(path);
+            continue;
+        }
+        LxFileText file;
+        const bool found = runFileUtf8(copy, readable, ENC_DEFAULT, file);
+        copy.text = LxAccess();
+        if (readable != path) {
+            // A private converted copy: read, and gone again.
+            std::error_code ec;
+            std::filesystem::remove(readable, ec);
+        }
+        if (!found) {
+            fileFailed(path);
+            continue;
+        }
+        mapToFile(copy, file);
+        results.kind = copy.results.kind;
+        FileBlock block{path, LxResults()};
+        std::swap(block.results, copy.results);
+        copy.results.kind = mode;
+        copy.results.positionType = config.positionType;
+        blocks.push_back(std::move(block));
+    }
+
+    // File-name order (byte order); one file's results stay together in the
+    // order its run made them.
+    std::stable_sort(blocks.begin(), blocks.end(),
+                     [](const FileBlock& a, const FileBlock& b) { return a.path < b.path; });
+    for (FileBlock& block : blocks)
+        append(results, block);
+
+    // Every file's texts are UTF-8 here; they are brought into the caller's
+    // encoding together, so one set never mixes encodings.
+    results.encoding = ENC_UTF8;
+    const int target = encoding;
+    if (target != ENC_UTF8 && isEncodingId(target)) {
+        for (std::string& found : results.texts)
+            found = utf8ToEnc(found, target);
+        for (std::string& resultTag : results.tags)
+            resultTag = utf8ToEnc(resultTag, target);
+        results.encoding = target;
+    }
+
+    const bool any = !results.files.empty();
+    if (any) {
+        clearError();
+    } else if (!lastError.empty()) {
+        errorMsg = lastError;
+        errorExp = lastErrorExp;
+    }
+    return any;
+}
+
+void printFiles(const std::string& folder, const std::string& mask, bool recursive) {
+    LxFileIterate walk(folder, mask, recursive);
+    while (walk.next())
+        output(walk.path() + "\n");
+}
+
+}  // namespace Parlune

@@ -1,0 +1,420 @@
+// The engine's public operations on a text or a file: match, replace and
+// split, in memory and on files.
+//
+// Replacing and cutting are driven by the result positions, never by the
+// lengths of the result texts: a verbose result carries context in its text
+// and would otherwise shift every later cut. Files are rewritten into a
+// temporary file beside the output, which replaces the output only once it
+// is complete, so an interrupted or failed run never leaves half a file and
+// an input is never truncated by being its own output.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <system_error>
+#include <vector>
+
+#include "engine/LxParlune.h"
+#include "engine/folders.h"
+#include "runtime/error.h"
+#include "runtime/startup.h"
+#include "runtime/state.h"
+#include "text/encoding.h"
+#include "text/finders.h"
+#include "text/textutil.h"
+#include "text/utf8.h"
+
+namespace Parlune {
+
+namespace {
+
+constexpr std::uint64_t NPOS = std::uint64_t(-1);
+constexpr std::uint64_t NOT_REPORTED = std::uint64_t(-2);
+
+// Which engine runs an operation may start.
+enum class RunFor { Match, Replace, Split };
+
+bool runEngine(LxParlune& engine, RunFor purpose) {
+    // Results are UTF-8 until they are re-encoded for a caller.
+    engine.results.encoding = ENC_UTF8;
+    if (purpose != RunFor::Split && engine.mode == 2) {
+        clearError();
+        return findNearest(engine.source, engine.text, engine.results, engine.threshold);
+    }
+    if (purpose == RunFor::Match && engine.mode == 3) {
+        clearError();
+        return compareBlock(engine.source, engine.text, engine.results, engine.threshold);
+    }
+    return engine.process();
+}
+
+// Drops the accessor's source and its read window: the texts it referred to
+// belong to the operation that is returning.
+void releaseText(LxParlune& engine) {
+    engine.text = LxAccess();
+}
+
+// A stretch of text that a result covers: its first byte and byte count. An
+// empty stretch marks a place between two bytes.
+struct Span {
+    std::uint64_t begin;
+    std::uint64_t length;
+};
+
+// The stretches of the results in a text of `size` bytes, in text order,
+// without overlaps. A result without a usable begin is skipped; one without
+// an end, or with an end before its begin, is empty; an end past the text is
+// clipped. A result that starts inside the stretch of one before it is
+// skipped, so every byte is replaced or cut at most once.
+std::vector<Span> spansOf(const LxResults& results, std::uint64_t size, bool keepEmpty) {
+    std::vector<Span> spans;
+    for (const std::vector<std::uint64_t>& pair : results.positions) {
+        if (pair.size() < 2)
+            continue;
+        const std::uint64_t begin = pair[0];
+        const std::uint64_t end = pair[1];
+        if (begin == NPOS || begin == NOT_REPORTED || begin > size)
+            continue;
+        std::uint64_t length = 0;
+        if (end != NPOS && end != NOT_REPORTED && end >= begin && begin < size)
+            length = std::min(end, size - 1) - begin + 1;
+        if (length == 0 && !keepEmpty)
+            continue;
+        spans.push_back({begin, length});
+    }
+    std::stable_sort(spans.begin(), spans.end(), [](const Span& a, const Span& b) { return a.begin < b.begin; });
+    std::vector<Span> kept;
+    kept.reserve(spans.size());
+    for (const Span& span : spans) {
+        if (!kept.empty()) {
+            const Span& last = kept.back();
+            if (span.begin < last.begin + last.length)
+                continue;
+            if (span.length == 0 && last.length == 0 && span.begin == last.begin)
+                continue;
+        }
+        kept.push_back(span);
+    }
+    return kept;
+}
+
+// Moves sorted stretches of the UTF-8 form of a file onto the file's own
+// bytes, walking both texts one character at a time. A stretch whose bounds
+// fall inside a character, or beyond what both texts hold, is dropped.
+std::vector<Span> toFileOffsets(const std::vector<Span>& spans, const std::string& bytes, const std::string& utf8,
+                                int encoding) {
+    std::vector<Span> mapped;
+    mapped.reserve(spans.size());
+    std::uint64_t b = 0;  // offset in the UTF-8 text
+    std::uint64_t s = 0;  // offset in the file's bytes
+    char32_t cp = 0;
+    // Advances the walk to the UTF-8 offset `target`; false when that offset
+    // is not the first byte of a character (or lies past the text).
+    auto reach = [&](std::uint64_t target) {
+        while (b < target && b < utf8.size() && s < bytes.size()) {
+            std::uint64_t n = static_cast<std::uint64_t>(getCPSize(utf8, b));
+            if (n == 0)
+                n = 1;
+            std::uint64_t m = static_cast<std::uint64_t>(getCP(bytes, s, cp, encoding));
+            if (m == 0)
+                m = 1;  // a byte the code page cannot read still takes its place
+            b += n;
+            s += m;
+        }
+        if (b == target)
+            return true;
+        // The end of both texts is a place too.
+        return false;
+    };
+    for (const Span& span : spans) {
+        if (!reach(span.begin))
+            continue;
+        const std::uint64_t fileBegin = s;
+        if (!reach(span.begin + span.length))
+            continue;
+        mapped.push_back({fileBegin, std::min<std::uint64_t>(s, bytes.size()) - fileBegin});
+    }
+    return mapped;
+}
+
+// Brings the results of a file run into the caller's terms, as
+// LxParlune::matchFile leaves them: re-encoded for a file not in UTF-8.
+void finishFileResults(LxParlune& engine, const LxFileText& file) {
+    if (file.ran && file.encoding != ENC_UTF8)
+        encodeResults(file.bytes, file.utf8, engine, file.encoding);
+}
+
+bool sameFile(const std::string& inPath, const std::string& outPath) {
+    if (lowerText(trimText(inPath)) == lowerText(trimText(outPath)))
+        return true;
+    // Two names of one file (a link, "./", a folder on the way): writing the
+    // output would destroy the input.
+    std::error_code ec;
+    const bool same = std::filesystem::equivalent(inPath, outPath, ec);
+    return !ec && same;
+}
+
+// Writes the input with every stretch replaced by `insert` (or, for a
+// split, by `insert` except at the first byte) into a temporary file beside
+// the output, then puts it in the output's place.
+bool rewriteFile(const std::string& inPath, const std::string& outPath, const std::vector<Span>& spans,
+                 const std::string& insert, bool splitting) {
+    std::ifstream input(inPath, std::ios::in | std::ios::binary);
+    if (!input.is_open()) {
+        setError(ERR_FILE + ", cannot open '" + inPath + "'");
+        return false;
+    }
+    std::error_code ec;
+    if (std::filesystem::is_directory(outPath, ec)) {
+        setError(ERR_FILE + ", cannot open '" + outPath + "'");
+        return false;
+    }
+    std::string tempName = outPath + ".XXXXXX";
+    const int fd = mkstemp(tempName.data());
+    if (fd < 0) {
+        setError(ERR_FILE + ", cannot open '" + outPath + "'");
+        return false;
+    }
+    // The new file gets the rights of the file it replaces, else those of
+    // the input, never more.
+    struct stat info {};
+    if (stat(outPath.c_str(), &info) == 0 || stat(inPath.c_str(), &info) == 0)
+        fchmod(fd, info.st_mode & 07777);
+    std::FILE* output = fdopen(fd, "wb");
+    if (output == nullptr) {
+        close(fd);
+        std::filesystem::remove(tempName, ec);
+        setError(ERR_FILE + ", cannot open '" + outPath + "'");
+        return false;
+    }
+
+    bool good = true;
+    std::vector<char> buffer(1 << 20);
+    auto copy = [&](std::uint64_t count) {
+        while (good && count > 0) {
+            const std::streamsize want = static_cast<std::streamsize>(std::min<std::uint64_t>(count, buffer.size()));
+            input.read(buffer.data(), want);
+            const std::streamsize got = input.gcount();
+            if (got <= 0)
+                return;
+            if (std::fwrite(buffer.data(), 1, static_cast<std::size_t>(got), output) != static_cast<std::size_t>(got))
+                good = false;
+            count -= static_cast<std::uint64_t>(got);
+        }
+    };
+    std::uint64_t k = 0;
+    for (const Span& span : spans) {
+        copy(span.begin - k);
+        if (!(splitting && span.begin == 0) && !insert.empty() &&
+            std::fwrite(insert.data(), 1, insert.size(), output) != insert.size())
+            good = false;
+        input.ignore(static_cast<std::streamsize>(span.length));
+        k = span.begin + span.length;
+    }
+    copy(NPOS);
+    if (input.bad())
+        good = false;
+    if (std::fflush(output) != 0)
+        good = false;
+    if (std::fclose(output) != 0)
+        good = false;
+    if (good) {
+        std::filesystem::rename(tempName, outPath, ec);
+        if (!ec)
+            return true;
+    }
+    std::filesystem::remove(tempName, ec);
+    setError(ERR_FILE + ", cannot write '" + outPath + "'");
+    return false;
+}
+
+// The stretches of a file run in the file's own byte offsets.
+std::vector<Span> fileSpans(LxParlune& engine, const LxFileText& file, std::uint64_t fileSize, bool keepEmpty) {
+    if (file.encoding == ENC_UTF8)
+        return spansOf(engine.results, fileSize, keepEmpty);
+    return toFileOffsets(spansOf(engine.results, file.utf8.size(), keepEmpty), file.bytes, file.utf8,
+                         file.encoding);
+}
+
+std::uint64_t fileSize(const std::string& path) {
+    std::error_code ec;
+    const std::uintmax_t size = std::filesystem::file_size(path, ec);
+    return ec ? 0 : static_cast<std::uint64_t>(size);
+}
+
+}  // namespace
+
+bool runFileUtf8(LxParlune& engine, const std::string& path, int encoding, LxFileText& file) {
+    clearError();
+    file = LxFileText();
+    engine.text.assignFile(path);
+    if (engine.text.mode != 1)
+        return false;
+    int chosen = encoding;
+    if (encoding == ENC_DEFAULT) {
+        chosen = getBOMEncoding(engine.text, 0);
+        if (chosen == ENC_DEFAULT)
+            chosen = Parlune::encoding;
+        if (chosen == ENC_DEFAULT)
+            chosen = ENC_UTF8;
+    }
+    const std::uint64_t limit = config.maxFileSize < 0 ? 0 : static_cast<std::uint64_t>(config.maxFileSize) * 1000000ULL;
+    if (engine.text.size() > limit) {
+        setError(ERR_FILE + ", file too big to scan '" + path + "'");
+        releaseText(engine);
+        return false;
+    }
+    file.encoding = chosen;
+    if (chosen != ENC_UTF8) {
+        file.bytes = engine.text.read();
+        file.utf8 = encToUtf8(file.bytes, chosen);
+        engine.text.assignString(&file.utf8);
+    }
+    file.ran = true;
+    return runEngine(engine, RunFor::Match);
+}
+
+bool LxParlune::match(const std::string& input, int encoding) {
+    const bool inPlace = encoding == ENC_DEFAULT || encoding == ENC_UTF8;
+    std::string converted;
+    if (!inPlace)
+        converted = encToUtf8(input, encoding);
+    text.assignString(inPlace ? &input : &converted);
+    const bool found = runEngine(*this, RunFor::Match);
+    if (!inPlace)
+        encodeResults(input, converted, *this, encoding);
+    releaseText(*this);
+    return found;
+}
+
+bool LxParlune::matchFile(const std::string& path, int encoding) {
+    LxFileText file;
+    const bool found = runFileUtf8(*this, path, encoding, file);
+    finishFileResults(*this, file);
+    releaseText(*this);
+    return found;
+}
+
+bool LxParlune::replace(const std::string& input, const std::string& replacement, int encoding) {
+    const bool inPlace = encoding == ENC_DEFAULT || encoding == ENC_UTF8;
+    std::string converted;
+    if (!inPlace)
+        converted = encToUtf8(input, encoding);
+    const std::string& utf8 = inPlace ? input : converted;
+    const std::string insert = inPlace ? replacement : encToUtf8(replacement, encoding);
+    text.assignString(&utf8);
+    const bool found = runEngine(*this, RunFor::Replace);
+    releaseText(*this);
+    if (!found)
+        return false;
+
+    std::string changed;
+    changed.reserve(utf8.size());
+    std::uint64_t p = 0;
+    for (const Span& span : spansOf(results, utf8.size(), config.useEmpty)) {
+        changed.append(utf8, p, span.begin - p);
+        changed += insert;
+        p = span.begin + span.length;
+    }
+    if (p < utf8.size())
+        changed.append(utf8, p, std::string::npos);
+
+    results.clear();
+    results.encoding = ENC_UTF8;
+    if (!inPlace) {
+        changed = utf8ToEnc(changed, encoding);
+        results.encoding = encoding;
+    }
+    storeResult(NPOS, NPOS, changed, std::string());
+    return true;
+}
+
+bool LxParlune::split(const std::string& input, int encoding) {
+    const bool inPlace = encoding == ENC_DEFAULT || encoding == ENC_UTF8;
+    std::string converted;
+    if (!inPlace)
+        converted = encToUtf8(input, encoding);
+    const std::string& utf8 = inPlace ? input : converted;
+    text.assignString(&utf8);
+    const bool found = runEngine(*this, RunFor::Split);
+    releaseText(*this);
+    if (!found) {
+        results.clear();
+        return false;
+    }
+
+    const bool useEmpty = config.useEmpty;
+    std::vector<std::string> pieces;
+    std::uint64_t p = 0;
+    for (const Span& span : spansOf(results, utf8.size(), true)) {
+        std::string piece = utf8.substr(p, span.begin - p);
+        if (!piece.empty() || useEmpty)
+            pieces.push_back(std::move(piece));
+        p = span.begin + span.length;
+    }
+    if (p < utf8.size())
+        pieces.push_back(utf8.substr(p));
+    else if (useEmpty)
+        pieces.emplace_back();
+
+    results.clear();
+    results.encoding = ENC_UTF8;
+    for (std::string& piece : pieces) {
+        results.files.emplace_back();
+        results.texts.push_back(std::move(piece));
+        results.positions.push_back({NPOS, NPOS});
+        results.distances.push_back(0.0);
+        results.tags.emplace_back();
+    }
+    return true;
+}
+
+bool LxParlune::replaceFile(const std::string& inPath, const std::string& outPath, const std::string& replacement,
+                            int encoding) {
+    const std::string target = outPath.empty() ? inPath + "_" : outPath;
+    if (sameFile(inPath, outPath) || sameFile(inPath, target)) {
+        setError(ERR_FILE + ", in- and out file must differ");
+        return false;
+    }
+    LxFileText file;
+    const bool found = runFileUtf8(*this, inPath, encoding, file);
+    std::vector<Span> spans;
+    if (found)
+        spans = fileSpans(*this, file, fileSize(inPath), config.useEmpty);
+    finishFileResults(*this, file);
+    releaseText(*this);
+    if (!found)
+        return false;
+    const std::string insert = file.encoding == ENC_UTF8 ? replacement : utf8ToEnc(replacement, file.encoding);
+    return rewriteFile(inPath, target, spans, insert, false);
+}
+
+bool LxParlune::splitFile(const std::string& inPath, const std::string& outPath, int encoding) {
+    const std::string target = outPath.empty() ? inPath + "_" : outPath;
+    if (sameFile(inPath, outPath) || sameFile(inPath, target)) {
+        setError(ERR_FILE + ", in- and out file must differ");
+        return false;
+    }
+    LxFileText file;
+    const bool found = runFileUtf8(*this, inPath, encoding, file);
+    std::vector<Span> spans;
+    if (found)
+        spans = fileSpans(*this, file, fileSize(inPath), true);
+    finishFileResults(*this, file);
+    releaseText(*this);
+    if (!found)
+        return false;
+    // The line end is written in the file's own encoding: one byte 0x0A in
+    // a UTF-16 file would break every character behind it.
+    const std::string lineEnd = ctrlNL.empty() ? std::string("\n") : ctrlNL;
+    const std::string insert = file.encoding == ENC_UTF8 ? lineEnd : utf8ToEnc(lineEnd, file.encoding);
+    return rewriteFile(inPath, target, spans, insert, true);
+}
+
+}  // namespace Parlune
