@@ -527,14 +527,32 @@ std::uint64_t findNumber(LxAccess& text, std::uint64_t pos, bool checkBefore, bo
 std::uint64_t findNumberBegin(LxAccess& text, std::uint64_t pos, bool* attr) {
     if (pos == 0 || pos > text.size())
         return NPOS;
+    static bool noFlags[16] = {};
+    if (!attr)
+        attr = noFlags;
+    const char32_t dp = config.decimalPoint, ps = config.posSign, ns = config.negSign;
+    const bool plainPoint = !attr[ATTR_INT] && !attr[ATTR_PURE] && dp != ps && dp != ns;
     std::uint64_t q = pos - 1;
     std::uint64_t begin = NPOS, end = NPOS;
+    bool laterSameAsInside = false;   // the number found at begin reads on as from inside a number
     for (;;) {
-        std::uint64_t e = findNumber(text, q, false, attr);
+        char32_t c;
+        std::uint64_t len = static_cast<std::uint64_t>(getCP(text, q, c));
+        const bool digit = isDigit(c, attr);
+        std::uint64_t e;
+        if (digit && laterSameAsInside && q + len == begin) {
+            // A digit right before a number that starts with a digit (or with
+            // an accepted decimal point) continues that number unchanged: no
+            // second scan, so a walk back over a long number stays linear.
+            e = end;
+        } else {
+            e = findNumber(text, q, false, attr);
+        }
         if (e == NPOS)
             break;
         begin = q;
         end = e;
+        laterSameAsInside = digit || (c == dp && plainPoint);
         std::uint64_t prev = getPrevCP(text, q);
         if (prev == NPOS)
             break;

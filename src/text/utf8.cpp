@@ -196,6 +196,10 @@ int getCP(LxAccess& text, std::uint64_t pos, char32_t& cp) {
         cp = 0;
         return 1;
     }
+    // The common case: four bytes at pos inside the window.
+    std::uint64_t off = pos - text.cacheBegin;
+    if (pos >= text.cacheBegin && off + 4 <= text.cache.size() && pos + 4 <= text.dataSize)
+        return decodeCP(text.cache.data() + off, 4, cp);
     std::uint64_t avail;
     const char* p = text.window(pos, 4, avail);
     if (pos < text.dataSize)

@@ -13,6 +13,7 @@
 #include "runtime/state.h"
 #include "text/LxAccess.h"
 #include "text/finders.h"
+#include "text/utf8.h"
 
 using namespace Parlune;
 
@@ -199,6 +200,55 @@ TEST_F(Finders, NumberBegin) {
     for (const At& c : std::vector<At>{{"ab 123 cd", 6, 3}, {"ab 123 cd", 4, NONE}, {"ab 123 cd", 0, NONE},
                                        {"ab 123 cd", 3, NONE}, {"12", 2, 0}, {"x -4 y", 4, 2}})
         expectBoth(c.text, [&](LxAccess& a) { return findNumberBegin(a, c.pos, none.attr); }, c.want);
+}
+
+TEST_F(Finders, NumberBeginMatchesTheWalkBackRule) {
+    // The rule written out plainly: walk back while a number starts there.
+    auto reference = [](LxAccess& a, std::uint64_t p, bool* attr) -> std::uint64_t {
+        if (p == 0)
+            return NONE;
+        std::uint64_t q = p - 1, begin = NONE, end = NONE;
+        for (;;) {
+            std::uint64_t e = findNumber(a, q, false, attr);
+            if (e == NONE)
+                break;
+            begin = q;
+            end = e;
+            if (q == 0)
+                break;
+            q = getPrevCP(a, q);
+            if (q == NONE)
+                break;
+        }
+        return (begin == NONE || end >= p) ? NONE : begin;
+    };
+    const char* alphabet[] = {"1", "2", "0", ".", ",", "-", "+", "a", " ", "\xD9\xA3", "f"};
+    std::mt19937 rng(7);
+    std::vector<Flags> flagSets = {flags({}), flags({INT}), flags({PURE}), flags({INT, PURE}), flags({HEX})};
+    for (int round = 0; round < 300; ++round) {
+        std::string text;
+        int n = 1 + static_cast<int>(rng() % 14);
+        for (int i = 0; i < n; ++i)
+            text += alphabet[rng() % (sizeof(alphabet) / sizeof(alphabet[0]))];
+        if (round % 3 == 0)
+            config.decimalPoint = U'-';      // settings that collide with the signs
+        else
+            config.decimalPoint = U'.';
+        LxAccess a;
+        a.assignString(&text);
+        for (Flags& f : flagSets) {
+            for (std::uint64_t p = 0; p <= text.size(); ++p)
+                ASSERT_EQ(findNumberBegin(a, p, f.attr), reference(a, p, f.attr))
+                    << testing::PrintToString(text) << " at " << p;
+        }
+    }
+    config.decimalPoint = U'.';
+    // A long number is walked back over in linear time, in both modes.
+    const std::string digits(300000, '7');
+    const std::string text = "x " + digits + "." + digits + " y";
+    Flags none = flags({});
+    expectBoth(text, [&](LxAccess& a) { return findNumberBegin(a, text.size() - 2, none.attr); }, 2);
+    expectBoth(text, [&](LxAccess& a) { return findNumberBegin(a, text.size() - 3, none.attr); }, NONE);
 }
 
 TEST_F(Finders, MarkedBlocks) {
