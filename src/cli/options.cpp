@@ -1,0 +1,398 @@
+// The option table, the parser of the argument list, the step that applies
+// the parsed options, and the usage text.
+#include "cli/options.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <clocale>
+#include <cmath>
+#include <cstdlib>
+#include <locale.h>
+
+#include "engine/writers.h"
+#include "runtime/error.h"
+#include "text/globals.h"
+#include "text/textutil.h"
+
+namespace Parlune {
+
+LxOptions::LxOptions() {
+    // The order is part of the behaviour: lookups take the first row that
+    // matches, and setOpt applies the options in this order, so a long form
+    // overrides its short form and -g overrides -f.
+    rows = {
+        {"?", false, 13},
+        {"#", false, 0},
+        {"#", false, 1},
+        {"a", true, 14},          {"sourcefile", true, 14},
+        {"b", true, 15},          {"textfile", true, 15},
+        {"c", true, 16},          {"config", true, 16},
+        {"d", true, 17},          {"outfile", true, 17},
+        {"e", false, 20},         {"example", false, 20},
+        {"f", true, 18},          {"nearest", true, 18},
+        {"g", true, 19},          {"block", true, 19},
+        {"k", false, 25},         {"convert", false, 25},
+        {"m", false, 50},         {"main", false, 50},
+        {"n", false, 51},         {"single", false, 51},
+        {"o", false, 52},         {"recursive", false, 52},
+        {"p", true, 53},          {"path", true, 53},
+        {"q", true, 54},          {"extension", true, 54},
+        {"r", true, 55},          {"replace", true, 55},
+        {"s", false, 56},         {"split", false, 56},
+        {"t", false, 57},         {"time", false, 57},
+        {"u", false, 21},         {"csv", false, 21},
+        {"v", false, 22},         {"json", false, 22},
+        {"w", false, 24},         {"verbose", false, 24},
+        {"x", false, 100},        {"debugcomp", false, 100},
+        {"y", false, 101},        {"debugrun", false, 101},
+        {"z", false, 102},        {"showcode", false, 102},
+        {"unittest", true, 120},
+    };
+}
+
+LxOptions::~LxOptions() {
+    rows.clear();
+}
+
+std::size_t LxOptions::findName(const std::string& name) const {
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        if (rows[i].name == name)
+            return i;
+    }
+    return rows.size();
+}
+
+std::size_t LxOptions::findId(std::int32_t id) const {
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        if (rows[i].id == id)
+            return i;
+    }
+    return rows.size();
+}
+
+}  // namespace Parlune
+
+Parlune::LxOptions prgOptions;
+LxOptMap opts;
+
+std::string source;
+std::string text;
+std::string sourceFile;
+std::string textFile;
+std::string configFile;
+std::string outFile;
+std::string dirPath;
+std::string dirExtension = "*";
+std::string replaceStr;
+std::string testType;
+double patternDist = 0.0;
+int matchType = 1;
+int oprType = 1;
+int resultFormat = 23;
+bool runArgument = false;
+bool runExample = false;
+bool runMain = false;
+bool runSingle = false;
+bool runUnitTest = false;
+bool showUsage = false;
+bool runReplace = false;
+bool runSplit = false;
+bool dirRecursive = false;
+unsigned char measureTime = 2;
+unsigned char verboseResult = 2;
+unsigned char debugCompile = 2;
+unsigned char debugRun = 2;
+unsigned char showCode = 2;
+unsigned char exitStatus = 0;
+
+namespace {
+
+constexpr std::int32_t ID_SOURCE = 0;
+constexpr std::int32_t ID_TEXT = 1;
+constexpr std::int32_t ID_SOURCE_FILE = 14;
+
+// Byte length of the UTF-8 sequence a lead byte announces (1 for any other
+// byte), so that an unknown option letter is named whole in the message.
+std::size_t leadLength(unsigned char byte) {
+    if (byte >= 0xF0 && byte <= 0xF7)
+        return 4;
+    if (byte >= 0xE0)
+        return byte <= 0xEF ? 3 : 1;
+    if (byte >= 0xC2)
+        return 2;
+    return 1;
+}
+
+// Records a value for a row; the first value given for a row wins.
+void record(LxOptMap& options, std::size_t row, const std::string& value) {
+    options.emplace(row, value);
+}
+
+std::string invalidOption(const std::string& what) {
+    return "invalid option '" + what + "'";
+}
+
+std::string missingArgument(const std::string& what) {
+    return "missing argument for option '" + what + "'";
+}
+
+// The C locale, made once: number parsing must not depend on the locale
+// the user runs the program in.
+locale_t cLocale() {
+    static locale_t locale = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(nullptr));
+    return locale;
+}
+
+void readDistance(const std::string& value) {
+    double number = 0.0;
+    if (parseNumber(value, number)) {
+        patternDist = number;
+        return;
+    }
+    Parlune::setError(Parlune::ERR_PARAMETER + ", '" + value + "'");
+    exitStatus = 1;
+}
+
+}  // namespace
+
+bool parseNumber(const std::string& value, double& number) {
+    locale_t locale = cLocale();
+    if (locale == static_cast<locale_t>(nullptr))
+        return false;
+    const char* begin = value.c_str();
+    char* end = nullptr;
+    errno = 0;
+    const double parsed = strtod_l(begin, &end, locale);
+    if (end == begin)
+        return false;
+    // Overflow is out of range; an underflow still read a number near zero.
+    if (errno == ERANGE && std::isinf(parsed))
+        return false;
+    number = parsed;
+    return true;
+}
+
+std::string getOpt(const std::vector<std::string>& arguments, LxOptMap& options) {
+    options.clear();
+    const std::size_t none = prgOptions.size();
+    std::size_t positional = 0;
+    for (std::size_t a = 0; a < arguments.size(); ++a) {
+        const std::string argument = Parlune::trimText(arguments[a]);
+        if (argument.empty() || argument[0] != '-') {
+            const std::size_t row = prgOptions.findId(positional == 0 ? ID_SOURCE : ID_TEXT);
+            if (row != none)
+                record(options, row, argument);
+            ++positional;
+            continue;
+        }
+        std::size_t lastRow = none;
+        if (argument.compare(0, 2, "--") == 0) {
+            const std::string rest = argument.substr(2);
+            std::size_t row = prgOptions.findName(rest);
+            if (row != none) {
+                if (prgOptions[row].hasArg)
+                    return missingArgument(rest);
+                record(options, row, "");
+            } else {
+                const std::size_t equals = argument.find('=');
+                if (equals == std::string::npos)
+                    return invalidOption(argument);
+                row = prgOptions.findName(argument.substr(2, equals - 2));
+                if (row == none)
+                    return invalidOption(argument);
+                record(options, row, prgOptions[row].hasArg ? argument.substr(equals + 1) : "");
+            }
+            lastRow = row;
+        } else {
+            std::size_t c = 1;
+            while (c < argument.size()) {
+                if (argument[c] == '-') {
+                    ++c;
+                    continue;
+                }
+                const std::size_t length =
+                    std::min(leadLength(static_cast<unsigned char>(argument[c])), argument.size() - c);
+                const std::string letter = argument.substr(c, length);
+                c += length;
+                const std::size_t row = prgOptions.findName(letter);
+                if (row == none)
+                    return invalidOption(letter);
+                lastRow = row;
+                if (!prgOptions[row].hasArg) {
+                    record(options, row, "");
+                    continue;
+                }
+                if (a + 1 >= arguments.size())
+                    return missingArgument(letter);
+                // The value is the next argument as it was given, even when
+                // it begins with a dash; the rest of the cluster is dropped.
+                record(options, row, arguments[++a]);
+                break;
+            }
+        }
+        // A positional argument after the script file is the text.
+        if (lastRow != none && prgOptions[lastRow].id == ID_SOURCE_FILE)
+            ++positional;
+    }
+    return "";
+}
+
+std::string setOpt(const LxOptMap& options) {
+    runArgument = true;
+    for (const auto& [row, value] : options) {
+        if (row >= prgOptions.size())
+            continue;
+        switch (prgOptions[row].id) {
+        case 0:
+            runArgument = true;
+            source = value;
+            break;
+        case 1:
+            text = value;
+            break;
+        case 13:
+            showUsage = true;
+            break;
+        case 14:
+            sourceFile = value;
+            break;
+        case 15:
+            textFile = value;
+            break;
+        case 16:
+            configFile = value;
+            break;
+        case 17:
+            outFile = value;
+            break;
+        case 18:
+            oprType = 1;
+            matchType = 2;
+            readDistance(value);
+            break;
+        case 19:
+            oprType = 1;
+            matchType = 3;
+            readDistance(value);
+            break;
+        case 20:
+            runExample = true;
+            runArgument = false;
+            break;
+        case 21:
+            resultFormat = 21;
+            break;
+        case 22:
+            resultFormat = 22;
+            break;
+        case 24:
+            verboseResult = 1;
+            break;
+        case 25:
+            oprType = 2;
+            break;
+        case 50:
+            runMain = true;
+            runArgument = false;
+            break;
+        case 51:
+            runSingle = true;
+            runArgument = false;
+            break;
+        case 52:
+            dirRecursive = true;
+            break;
+        case 53:
+            oprType = 3;
+            dirPath = value;
+            break;
+        case 54:
+            dirExtension = value;
+            break;
+        case 55:
+            runReplace = true;
+            replaceStr = value;
+            break;
+        case 56:
+            runSplit = true;
+            break;
+        case 57:
+            measureTime = 1;
+            break;
+        case 100:
+            debugCompile = 1;
+            break;
+        case 101:
+            debugRun = 1;
+            break;
+        case 102:
+            showCode = 1;
+            break;
+        case 120:
+            runUnitTest = true;
+            testType = value;
+            runArgument = false;
+            break;
+        default:
+            break;
+        }
+    }
+    return "";
+}
+
+bool findOpt(const LxOptMap& options, std::int32_t id, std::string& value) {
+    runArgument = true;
+    for (const auto& [row, given] : options) {
+        if (row < prgOptions.size() && prgOptions[row].id == id) {
+            value = given;
+            return true;
+        }
+    }
+    return false;
+}
+
+std::string usageText() {
+    static const char* const lines[] = {
+        "-?                           : show version, usage and end",
+        "-a path (--sourcefile=path)  : path to file holding source, may hold encoding e.g. utf8//path ",
+        "-b path (--textfile=path)    : path to file holding text, may hold encoding e.g. utf8//path",
+        "-c path (--config=path)      : use alternative config file, create if missing",
+        "                               'reset' to create/reset default config file",
+        "-d path (--outfile=path)     : path to output file",
+        "-e (--example)               : run built-in examples",
+        "-f dist (--nearest=dist)     : no source-> use nearest algorithm to find text",
+        "                               store results with distance >= dist, dist = 0..1, 1 = equal",
+        "-g dist (--block=dist)       : no source-> block comparison",
+        "                               match if distance >= dist, 0 means not at all, 1 fully equal",
+        "-k (--convert)               : convert file -a (specify encoding in path enc//..) to",
+        "                               file -b enc//..",
+        "-m (--main)                  : run main test (for developers)",
+        "-n (--single)                : run single test (for developers)",
+        "-o (--recursive)             : scan all files in subdirectories, use with -p",
+        "-p path (--path=path)        : scan all files in path",
+        "-q ext (--extension=ext)     : scan all files with given extension, use with -p",
+        "-r string (--replace=string) : replace occurrences with given string",
+        "                               if in file, '_' is appended to output filename, filename_",
+        "-s (--split)                 : split file",
+        "-t (--time)                  : show execution time",
+        "-u (--csv)                   : results as CSV, else human readable format",
+        "-v (--json)                  : result as JSON, else human readable format",
+        "-w (--verbose)               : results in verbose readable format",
+        "                               ([file], result, tag, pos start, pos end)",
+        "-x (--debugcomp)             : debug compilation",
+        "-y (--debugrun)              : debug run",
+        "-z (--showcode)              : show compiled code",
+    };
+    std::string usage = "parlune (VERSION " + Parlune::VERSION + "): [options] [source] [text]\n\n";
+    for (const char* line : lines) {
+        usage += '\t';
+        usage += line;
+        usage += '\n';
+    }
+    usage += '\n';
+    return usage;
+}
+
+void printUsage() {
+    Parlune::output(usageText());
+}

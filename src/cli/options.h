@@ -1,0 +1,113 @@
+// The command line of the program: the option table, the parser that turns
+// the argument list into the map of given options, the step that turns that
+// map into the command-line settings, and the usage text.
+//
+// Everything here runs before the thread's start-up, so nothing may rely on
+// the settings file, the log channel or an engine. The option types live in
+// namespace Parlune; the parser, the settings and the tables are global, like
+// the rest of the program.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace Parlune {
+
+// One row of the option table. The short and the long row of one option
+// share the id; "#" names the two positional rows.
+struct LxOption {
+    std::string name;
+    bool hasArg = false;
+    std::int32_t id = 0;
+};
+
+// The option table: 48 rows in a fixed order. Lookups take the first row
+// that matches, and the given options are applied in row order.
+class LxOptions {
+public:
+    LxOptions();
+    ~LxOptions();
+    LxOptions(const LxOptions&) = delete;
+    LxOptions& operator=(const LxOptions&) = delete;
+
+    std::size_t size() const { return rows.size(); }
+    const LxOption& operator[](std::size_t row) const { return rows[row]; }
+
+    // The first row with this exact name (bytes compared), or size().
+    std::size_t findName(const std::string& name) const;
+    // The first row with this id, or size().
+    std::size_t findId(std::int32_t id) const;
+
+    std::vector<LxOption> rows;
+};
+
+}  // namespace Parlune
+
+// The parsed command line: row index in prgOptions -> the value given (the
+// empty text for an option without a value). Ordered by row, one entry per
+// row at most.
+using LxOptMap = std::map<std::size_t, std::string>;
+
+// The process-wide option table, built before main runs.
+extern Parlune::LxOptions prgOptions;
+// The options given on this command line.
+extern LxOptMap opts;
+
+// ----- the command-line settings, written by setOpt -----
+extern std::string source;        // the script (first positional argument, or the content of -a)
+extern std::string text;          // the text to work on (second positional argument)
+extern std::string sourceFile;    // file holding the script, may carry an encoding prefix
+extern std::string textFile;      // file holding the text, may carry an encoding prefix; target of -k
+extern std::string configFile;    // settings file for the thread's start-up ("reset": rewrite defaults)
+extern std::string outFile;       // output file
+extern std::string dirPath;       // folder of a folder search
+extern std::string dirExtension;  // extension mask of a folder search ("*")
+extern std::string replaceStr;    // replacement text
+extern std::string testType;      // name of the self-test to run
+extern double patternDist;        // minimum similarity of nearest and block searches
+extern int matchType;             // 1 script, 2 nearest search, 3 block comparison
+extern int oprType;               // 1 match/replace/split, 2 file conversion, 3 folder search
+extern int resultFormat;          // 21 CSV, 22 JSON, 23 human-readable
+extern bool runArgument;
+extern bool runExample;
+extern bool runMain;
+extern bool runSingle;
+extern bool runUnitTest;
+extern bool showUsage;
+extern bool runReplace;
+extern bool runSplit;
+extern bool dirRecursive;
+// Three states: 2 not given, 1 given, 0 off. main copies a value other than 2
+// into the same-named setting of the thread.
+extern unsigned char measureTime;
+extern unsigned char verboseResult;
+extern unsigned char debugCompile;
+extern unsigned char debugRun;
+extern unsigned char showCode;
+// The status the process ends with.
+extern unsigned char exitStatus;
+
+// Parses the arguments (program name left out, already UTF-8) into options.
+// Returns the empty text, or the message of the first parse error; options
+// recorded before the error stay in the map.
+std::string getOpt(const std::vector<std::string>& arguments, LxOptMap& options);
+// Applies the given options to the command-line settings in row order.
+// Always returns the empty text; a value of -f or -g that is no number is
+// reported through the error state and exitStatus.
+std::string setOpt(const LxOptMap& options);
+// The value of the first given option (in row order) with this id; false when
+// none was given. Turns runArgument on.
+bool findOpt(const LxOptMap& options, std::int32_t id, std::string& value);
+// Writes the version and the usage text to standard output.
+void printUsage();
+// The usage text printUsage writes (UTF-8).
+std::string usageText();
+
+// Reads a number the way strtod does under the POSIX locale, whatever the
+// process locale: leading white space skipped, the longest leading number
+// taken ("." as the decimal point), the rest ignored. False when no number
+// can be read or it is outside the range of a double.
+bool parseNumber(const std::string& text, double& value);

@@ -1,0 +1,251 @@
+// One request of the program, run from the command-line settings: build the
+// engine, run the operation on the text, the text file or a folder (or
+// convert a file), and print or write the results with the summary line.
+#include "cli/runner.h"
+
+#include <cstdio>
+#include <iostream>
+#include <memory>
+
+#include "cli/options.h"
+#include "engine/writers.h"
+#include "runtime/error.h"
+#include "runtime/startup.h"
+#include "runtime/state.h"
+#include "text/documents.h"
+#include "text/encoding.h"
+#include "text/textutil.h"
+
+Parlune::LxParlune* obj = nullptr;
+
+namespace {
+
+constexpr int ENC_DEFAULT = 1;
+constexpr int ENC_UTF8 = 2;
+constexpr int FORMAT_CSV = 21;
+constexpr int FORMAT_JSON = 22;
+
+bool hasError() {
+    return Parlune::errorMsg != Parlune::ERR_NONE;
+}
+
+// A UTF-8 text in the thread's encoding, as the result text is kept.
+std::string toThread(const std::string& utf8) {
+    const int target = Parlune::encoding;
+    return target == ENC_DEFAULT || target == ENC_UTF8 ? utf8 : Parlune::utf8ToEnc(utf8, target);
+}
+
+std::string formatResults(const Parlune::LxResults& results) {
+    if (resultFormat == FORMAT_JSON)
+        return Parlune::anyResultsToJSON(results, Parlune::encoding);
+    if (resultFormat == FORMAT_CSV)
+        return Parlune::anyResultsToCSV(results, Parlune::encoding);
+    return Parlune::anyResultsToHRF(results, Parlune::encoding);
+}
+
+// The script of the -a file in UTF-8, converted once from the file's
+// encoding. A leading byte order mark is no part of the script.
+std::string scriptToUtf8(const std::string& bytes, int fileEncoding) {
+    std::string script = fileEncoding == ENC_UTF8 || fileEncoding == ENC_DEFAULT
+                             ? bytes
+                             : Parlune::encToUtf8(bytes, fileEncoding);
+    if (script.compare(0, 3, "\xEF\xBB\xBF") == 0)
+        script.erase(0, 3);
+    return script;
+}
+
+// "total results: n" with the run time when timing is on, in UTF-8.
+std::string summaryLine(const Parlune::LxParlune& engine) {
+    std::string line = "\ntotal results: " + std::to_string(engine.results.files.size());
+    if (Parlune::config.measureTime) {
+        char buffer[64];
+        std::snprintf(buffer, sizeof buffer, "%Lf", engine.runTime);
+        line += ", time(ms): ";
+        line += buffer;
+    }
+    line += "\n";
+    return line;
+}
+
+}  // namespace
+
+void runArguments() {
+    std::string out;
+    Parlune::clearError();
+    int encSrc = ENC_DEFAULT;
+    int encText = ENC_DEFAULT;
+
+    if (!sourceFile.empty()) {
+        encSrc = Parlune::getFileEncoding(sourceFile);
+        if (hasError()) {
+            exitStatus = 1;
+            return;
+        }
+        // A file conversion copies the source file itself; only a script is
+        // read here.
+        if (oprType != 2) {
+            std::string bytes;
+            if (!Parlune::readFromFile(sourceFile, bytes)) {
+                Parlune::setError(Parlune::ERR_FILE + ", cannot open '" + sourceFile + "'");
+                exitStatus = 1;
+                return;
+            }
+            // Converted to UTF-8 here, once; the engine is then told the
+            // script is UTF-8 so that it does not convert it again.
+            source = scriptToUtf8(bytes, encSrc);
+        }
+    }
+
+    if (!textFile.empty() && textFile != "stdin") {
+        encText = Parlune::getFileEncoding(textFile);
+        if (hasError()) {
+            exitStatus = 1;
+            return;
+        }
+    }
+
+    if (oprType == 2) {
+        if (!Parlune::fileConvert(sourceFile, textFile, encSrc, encText))
+            exitStatus = 1;
+        return;
+    }
+
+    if (oprType == 3) {
+        out = runFileSearch();
+        // A failed search is a failure with or without a script.
+        if (exitStatus != 0)
+            return;
+    }
+
+    if (source.empty()) {
+        exitStatus = 0;
+        return;
+    }
+
+    // Whether the summary may go into the output file: a file replace or
+    // split has just written its own output there.
+    bool fileWritten = false;
+    if (oprType == 1) {
+        Parlune::clearError();
+        // Every positional text is already UTF-8 (main converted it once).
+        if (matchType == 2 || matchType == 3)
+            obj = new Parlune::LxParlune(source, patternDist, matchType, ENC_UTF8);
+        else
+            obj = new Parlune::LxParlune(source, ENC_UTF8);
+        if (hasError()) {
+            exitStatus = 1;
+            return;
+        }
+        Parlune::clearError();
+        if (textFile.empty()) {
+            if (runReplace) {
+                if (obj->replace(text, replaceStr, ENC_UTF8) && !obj->results.texts.empty())
+                    out = toThread(obj->results.texts[0]);
+            } else if (runSplit) {
+                obj->split(text, ENC_UTF8);
+                for (const std::string& piece : obj->results.texts)
+                    out += toThread(piece + "\n");
+            } else {
+                obj->match(text, ENC_UTF8);
+                out = formatResults(obj->results);
+            }
+        } else if (textFile != "stdin") {
+            if (runReplace) {
+                obj->replaceFile(textFile, outFile, replaceStr, encText);
+                fileWritten = true;
+            } else if (runSplit) {
+                obj->splitFile(textFile, outFile, encText);
+                fileWritten = true;
+            } else {
+                obj->matchFile(textFile, encText);
+                out = formatResults(obj->results);
+            }
+        }
+    }
+
+    if (obj != nullptr && oprType == 1)
+        out += toThread(summaryLine(*obj));
+
+    if (hasError()) {
+        exitStatus = 1;
+        return;
+    }
+
+    if (!out.empty()) {
+        if (outFile.empty() || fileWritten) {
+            std::cout.write(out.data(), static_cast<std::streamsize>(out.size()));
+        } else if (!Parlune::writeToFile(outFile, out)) {
+            Parlune::setError(Parlune::ERR_FILE + ", cannot open '" + outFile + "'");
+            exitStatus = 1;
+            return;
+        }
+    }
+    Parlune::output("\n");
+}
+
+std::string runFileSearch() {
+    Parlune::clearError();
+    std::unique_ptr<Parlune::LxParlune> engine;
+    if (matchType == 2 || matchType == 3)
+        engine = std::make_unique<Parlune::LxParlune>(source, patternDist, matchType, ENC_UTF8);
+    else
+        engine = std::make_unique<Parlune::LxParlune>(source, ENC_UTF8);
+    if (hasError() || !engine->fileSearch(dirPath, dirExtension, dirRecursive)) {
+        exitStatus = 1;
+        return "";
+    }
+    if (!engine->isResult())
+        return "";
+    if (resultFormat == FORMAT_JSON)
+        return engine->resultsToJSON(Parlune::encoding);
+    if (resultFormat == FORMAT_CSV)
+        return engine->resultsToCSV(Parlune::encoding);
+    return engine->resultsToHRF(Parlune::encoding);
+}
+
+// The built-in self-tests; a build without them runs none.
+namespace Parlune {
+void unitTestLib() __attribute__((weak));
+void unitTestDigits() __attribute__((weak));
+void unitTestSplit() __attribute__((weak));
+void unitTestReplace() __attribute__((weak));
+void unitTestNearest() __attribute__((weak));
+void unitTestNearestAlgo() __attribute__((weak));
+void unitTestBlock() __attribute__((weak));
+void unitTestConfig() __attribute__((weak));
+void unitTestTemplate() __attribute__((weak));
+void unitTestInterface() __attribute__((weak));
+void unitTestDecodeFile() __attribute__((weak));
+void unitTestFileSearch() __attribute__((weak));
+void unitTestFileReplace() __attribute__((weak));
+}  // namespace Parlune
+
+void runUnitTests() {
+    struct Test {
+        const char* name;
+        void (*run)();
+    };
+    const Test tests[] = {
+        {"lib", Parlune::unitTestLib},
+        {"digits", Parlune::unitTestDigits},
+        {"split", Parlune::unitTestSplit},
+        {"replace", Parlune::unitTestReplace},
+        {"nearest", Parlune::unitTestNearest},
+        {"nearestalgo", Parlune::unitTestNearestAlgo},
+        {"block", Parlune::unitTestBlock},
+        {"config", Parlune::unitTestConfig},
+        {"template", Parlune::unitTestTemplate},
+        {"interface", Parlune::unitTestInterface},
+        {"decodefile", Parlune::unitTestDecodeFile},
+        {"filesearch", Parlune::unitTestFileSearch},
+        {"filereplace", Parlune::unitTestFileReplace},
+    };
+    const std::string name = Parlune::lowerText(testType);
+    for (const Test& test : tests) {
+        if (name == test.name) {
+            if (test.run != nullptr)
+                test.run();
+            return;
+        }
+    }
+}
