@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Builds the start-up thread test with ThreadSanitizer in its own folder and
-# runs it: two threads that start the library at the same moment must be free
-# of data races. Usage: tests/tsan/run.sh [build folder]
+# Builds the tests in which threads share process-wide state (start-up,
+# template store, buffer table, run-time total) with ThreadSanitizer in its own
+# folder and runs them: two threads that start the library at the same moment
+# must be free of data races. Usage: tests/tsan/run.sh [build folder]
 set -euo pipefail
 
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
@@ -13,7 +14,11 @@ flags=(-std=c++17 -g -O1 -fsanitize=thread -fno-omit-frame-pointer -fPIC -I"$roo
 # Every library source except the program's entry point and the C-linkage
 # interface; the test needs neither.
 mapfile -t sources < <(find "$root/src" -name '*.cpp' ! -path '*/cli/main.cpp' ! -path '*/interface/interface.cpp' | sort)
-sources+=("$root/tests/runtime/startup_test.cpp")
+sources+=("$root/tests/runtime/startup_test.cpp" "$root/tests/runtime/template_test.cpp"
+         "$root/tests/runtime/helpers_test.cpp" "$root/tests/interface/LxManagedMem_test.cpp")
+# The other tests in which several threads share process-wide state.
+shared='Templates.ThreadsShareTheStore:ManagedMem.ThreadsHandOutAndReleaseTogether:Helpers.TotalTimeLosesNoAddition'
+
 
 compile() {
   local src="$1" out="$2"; shift 2
@@ -33,10 +38,11 @@ g++ -fsanitize=thread -o "$out/startup_tsan" $objects \
 
 scratch="$(mktemp -d)"
 trap 'rm -rf "$scratch"' EXIT
-# The race can only happen at the first start of a process, so the test runs
-# in several fresh processes.
+export HOME="$scratch" LC_ALL=C.UTF-8 TSAN_OPTIONS="halt_on_error=1 exitcode=66"
+# The start-up race can only happen at the first start of a process, so that
+# test runs alone, in several fresh processes.
 for run in 1 2 3 4 5; do
-  HOME="$scratch" LC_ALL=C.UTF-8 TSAN_OPTIONS="halt_on_error=1 exitcode=66" \
-    "$out/startup_tsan" --gtest_filter='StartupThreads.*' --gtest_brief=1
+  "$out/startup_tsan" --gtest_filter='StartupThreads.*' --gtest_brief=1
 done
-echo "startup under ThreadSanitizer: clean"
+"$out/startup_tsan" --gtest_filter="$shared" --gtest_brief=1
+echo "shared state under ThreadSanitizer: clean"
