@@ -2,7 +2,8 @@
 # Builds the compiler's fuzz target fuzz/build/compile_fuzz with clang-14 and
 # libFuzzer, under AddressSanitizer and UndefinedBehaviorSanitizer.
 #   fuzz/build.sh            build
-#   fuzz/build.sh run [secs] build, then fuzz for secs seconds (default 600)
+#   fuzz/build.sh run [secs] build, then fuzz the compiler for secs seconds
+#                            (default 600)
 # Needs clang-14 and the libFuzzer runtime (Debian: clang-14, libfuzzer-14-dev).
 set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
@@ -36,6 +37,19 @@ for src in "${sources[@]}"; do objects+=("$out/obj/$(echo "$src" | tr '/' '_').o
 "$cxx" "${common[@]}" -fsanitize=fuzzer "$here/compile_fuzz.cpp" "${objects[@]}" \
   -lPocoJSON -lPocoEncodings -lPocoFoundation -lpthread -o "$out/compile_fuzz"
 echo "built $out/compile_fuzz"
+
+# Other fuzz targets beside this one (fuzz/*_fuzz.cpp) are built over the
+# same objects; a target that does not build is reported and skipped.
+for target in "$here"/*_fuzz.cpp; do
+  name="$(basename "$target" .cpp)"
+  [ "$name" = compile_fuzz ] && continue
+  if "$cxx" "${common[@]}" -fsanitize=fuzzer "$target" "${objects[@]}" \
+       -lPocoJSON -lPocoEncodings -lPocoFoundation -lpthread -o "$out/$name"; then
+    echo "built $out/$name"
+  else
+    echo "fuzz/build.sh: $name did not build; skipped" >&2
+  fi
+done
 
 if [ "${1:-}" = "run" ]; then
   secs="${2:-600}"
