@@ -1,0 +1,141 @@
+# Each operation of a request: match, replace and split of a text and of a
+# file, the script file, the summary line, output files and exit statuses.
+source "$(dirname "$0")/lib.bash"
+
+FIND_WORLD="match find('world')"
+EACH_O="matchend find('o'); loop"
+EACH_BLANK="matchend find(' '); loop"
+
+# --- a script and a text ------------------------------------------------
+prun "$FIND_WORLD" "hello world"
+expect_total "match text" '[6, 10] "world"'$'\n' 1 0
+prun "$FIND_WORLD" "hello world" "third is dropped"
+expect_total "third positional dropped" '[6, 10] "world"'$'\n' 1 0
+prun "$EACH_O" "foo boo"
+expect_total "several results" $'[1, 1] "o"\n[2, 2] "o"\n[5, 5] "o"\n[6, 6] "o"\n' 4 0
+prun "$FIND_WORLD" "hello there"
+expect_total "no match is no failure" "" 0 0
+# Only a script: the engine runs over the empty text.
+prun "$FIND_WORLD"
+expect_total "only a script" "" 0 0
+# An empty script ends at once, silently.
+prun "" "hello world"
+expect "empty script" "" 0
+# Blanks around an argument are dropped before it is examined.
+prun " $FIND_WORLD " "hello world"
+expect_total "trimmed script" '[6, 10] "world"'$'\n' 1 0
+
+# --- replace and split of a text ----------------------------------------
+prun -r 0 "$EACH_O" "foo boo"
+expect_total "replace text" "f00 b00" 1 0
+prun --replace=0 "$EACH_O" "foo boo"
+expect_total "replace long form" "f00 b00" 1 0
+# The value of an option is taken as given, blanks included.
+prun -r " X " "$EACH_O" "foo"
+expect_total "replacement keeps its blanks" "f X  X " 1 0
+prun -r 0 "matchend find('z')" "foo"
+expect_total "replace without a match" "" 0 0
+prun -s "$EACH_BLANK" "a b c"
+expect_total "split text" $'a\nb\nc\n' 3 0
+prun --split "$EACH_BLANK" "a b c"
+expect_total "split long form" $'a\nb\nc\n' 3 0
+prun -r - -s "$EACH_BLANK" "a b c"
+expect_total "replace wins over split" "a-b-c" 1 0
+
+# --- script file ----------------------------------------------------------
+printf '%s' "$FIND_WORLD" > script.txt
+prun -a script.txt "hello world"
+expect_total "script file, text after it" '[6, 10] "world"'$'\n' 1 0
+prun --sourcefile=script.txt "hello world"
+expect_total "script file long form" '[6, 10] "world"'$'\n' 1 0
+prun --a=script.txt "hello world"
+expect_total "one-letter name as long option" '[6, 10] "world"'$'\n' 1 0
+printf '%s' "match find('hello')" > other.txt
+prun -a script.txt -a other.txt "hello world"
+expect_total "first -a wins" '[6, 10] "world"'$'\n' 1 0
+prun -a script.txt --sourcefile=other.txt "hello world"
+expect_total "long form wins over short" '[0, 4] "hello"'$'\n' 1 0
+prun "match find('hello')" -a script.txt "hello world"
+expect_total "script file replaces positional script" '[6, 10] "world"'$'\n' 1 0
+# The script is converted to UTF-8 once, from the encoding its prefix names.
+printf "match find('\xf6')" > latin1.txt
+prun -a latin1//latin1.txt "wörld"
+expect_total "latin1 script file" '[1, 2] "ö"'$'\n' 1 0
+printf '%s' "match find('ö')" | iconv -f UTF-8 -t UTF-16LE > utf16.txt
+prun -a utf16l//utf16.txt "wörld"
+expect_total "utf16l script file" '[1, 2] "ö"'$'\n' 1 0
+printf '\xef\xbb\xbf%s' "match find('ö')" > bom.txt
+prun -a bom.txt "wörld"
+expect_total "script file with byte order mark" '[1, 2] "ö"'$'\n' 1 0
+prun -a missing.txt "x"
+expect_status "missing script file" 1
+expect_contains "missing script file" "error: file error, cannot open file 'missing.txt'"
+prun -a latin1//missing.txt "x"
+expect "missing script file with prefix" "error: file error, cannot open 'missing.txt'"$'\n' 1
+
+# --- text file ------------------------------------------------------------
+printf 'hello world\n' > in.txt
+prun -b in.txt "$FIND_WORLD"
+expect_total "match file" '[6, 10] "world"'$'\n' 1 0
+prun --textfile=utf8//in.txt "$FIND_WORLD"
+expect_total "match file with prefix" '[6, 10] "world"'$'\n' 1 0
+printf 'gr\xfc\xdfe w\xf6rld\n' > latin1-in.txt
+# Results of a file in another encoding carry no positions by default.
+prun -b latin1//latin1-in.txt "match find('ö')"
+expect_total "latin1 text file" '[NaN, NaN] "ö"'$'\n' 1 0
+prun -b stdin "$FIND_WORLD"
+expect_total "stdin reads nothing" "" 0 0
+prun -b missing.txt "$FIND_WORLD"
+expect "missing text file" "error: file error, cannot open file 'missing.txt'"$'\n' 1
+
+# File replace: the output file holds the replaced text, and the summary
+# goes to standard output instead of over it.
+prun -b in.txt -r there -d out.txt "matchend find('world')"
+expect_total "replace file into -d" "" 1 0
+expect_file "replace file into -d" out.txt $'hello there\n'
+expect_file "replace file leaves input" in.txt $'hello world\n'
+prun -b in.txt -r there "matchend find('world')"
+expect_total "replace file into path_" "" 1 0
+expect_file "replace file into path_" in.txt_ $'hello there\n'
+rm -f in.txt_ out.txt
+prun -b in.txt -r there -d out.txt "matchend find('nothing')"
+expect_total "replace file without match" "" 0 0
+CHECKS=$((CHECKS + 1))
+[ ! -e out.txt ] || fail "a file replace without a match must write no file"
+prun -b in.txt -r there -d in.txt "matchend find('world')"
+expect "replace file into itself" "error: file error, in- and out file must differ"$'\n' 1
+expect_file "replace file into itself" in.txt $'hello world\n'
+printf 'a b c\n' > words.txt
+prun -b words.txt -s -d pieces.txt "$EACH_BLANK"
+expect_total "split file into -d" "" 2 0
+expect_file "split file into -d" pieces.txt $'a\nb\nc\n'
+
+# --- output file ----------------------------------------------------------
+prun -d result.txt "$FIND_WORLD" "hello world"
+expect "match into -d" $'\n' 0
+expect_file "match into -d" result.txt '[6, 10] "world"'$'\n\ntotal results: 1\n'
+prun --outfile=result.txt -r 0 "$EACH_O" "foo"
+expect "replace text into -d" $'\n' 0
+expect_file "replace text into -d" result.txt $'f00\ntotal results: 1\n'
+prun -d "$WORK/no/such/folder/r.txt" "$FIND_WORLD" "hello world"
+expect "unwritable -d" "error: file error, cannot open '$WORK/no/such/folder/r.txt'"$'\n' 1
+
+# --- failures -------------------------------------------------------------
+prun "match find('x" "a"
+expect_status "compile error" 1
+expect_contains "compile error" "error: "
+expect_lacks "compile error" "total results"
+echo '{"maxFileSize": 0}' > small.cnf
+run -c small.cnf -b in.txt "$FIND_WORLD"
+expect "file above the size limit" "error: file error, file too big to scan 'in.txt'"$'\n' 1
+
+# --- the thread's encoding from the settings ------------------------------
+# Arguments arrive in the locale's encoding and are converted once; results
+# go out in the encoding the settings name.
+echo '{"encoding": 30}' > latin1.cnf
+run -c latin1.cnf "match find('ö')" "wörld"
+expect_total "latin1 output" $'[1, 2] "\xf6"\n' 1 0
+run -c latin1.cnf -r 'ü' "matchend find('ö')" "wörld"
+expect_total "latin1 replace output" $'w\xfcrld' 1 0
+
+finish
