@@ -176,9 +176,27 @@ std::uint64_t findLiteral(LxAccess& text, const LxOperand& literal, std::uint64_
             return NPOS;
         const char* const end = data + avail;
         if (!fold) {
-            const void* hit = memmem(data, avail, want.data(), n);
-            if (hit != nullptr)
-                return pos + static_cast<std::uint64_t>(static_cast<const char*>(hit) - data);
+            // memchr on the first byte outruns memmem while candidates are
+            // rare; when they come thick, memmem takes over for the window.
+            const char* scan = data;
+            const char* const lastStart = end - n;
+            std::uint64_t misses = 0;
+            while (scan <= lastStart) {
+                if (misses > 64 && misses * 64 > static_cast<std::uint64_t>(scan - data)) {
+                    const void* hit = memmem(scan, static_cast<std::size_t>(end - scan), want.data(), n);
+                    if (hit != nullptr)
+                        return pos + static_cast<std::uint64_t>(static_cast<const char*>(hit) - data);
+                    break;
+                }
+                const char* hit = static_cast<const char*>(
+                    std::memchr(scan, first, static_cast<std::size_t>(lastStart - scan) + 1));
+                if (hit == nullptr)
+                    break;
+                if (std::memcmp(hit + 1, want.data() + 1, n - 1) == 0)
+                    return pos + static_cast<std::uint64_t>(hit - data);
+                ++misses;
+                scan = hit + 1;
+            }
         } else {
             // Both cases of the first byte are candidates; memchr finds each.
             const char* scan = data;

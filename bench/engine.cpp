@@ -1,0 +1,198 @@
+// Throughput of the run loop on large texts, beside ripgrep on the same data.
+//
+//   literal:  match find('TT')           over 100,000,000 bytes "X" and "TT"
+//   caseless: match find( ~'t' 'T' )     over the same text
+//   words:    match find(bow 'a'); ifMatch matchEnd find(eow); loop;
+//             over 100 MB of words in lines (many results)
+//
+// Each runs in memory and from a file (the accessor's file mode, as a file
+// match reads it). The Rg* benchmarks time `rg -c` on the same files, started
+// without a shell; their rate is the one to compare with.
+#include <benchmark/benchmark.h>
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "engine/LxParlune.h"
+#include "runtime/error.h"
+#include "runtime/startup.h"
+
+extern char** environ;
+
+using namespace Parlune;
+
+namespace {
+
+constexpr std::size_t BIG = 100000000;
+
+struct Data {
+    std::string folder;
+    std::string needleText;  // "X" * BIG + "TT"
+    std::string wordsText;   // about BIG bytes of words in lines
+    std::string needleFile;
+    std::string wordsFile;
+    std::size_t wordsWithA = 0;  // words beginning with 'a' in wordsText
+};
+
+std::string makeWords() {
+    static const char* vocabulary[] = {"apple", "the", "and", "award", "bee", "river", "ape", "stone", "a",
+                                       "tree", "anchor", "house", "blue", "ant", "over", "window", "axe",
+                                       "garden", "little", "quick", "brown", "fox", "jumps", "lazy", "dog"};
+    const std::size_t count = sizeof(vocabulary) / sizeof(vocabulary[0]);
+    std::mt19937 random(4711);
+    std::string text;
+    text.reserve(BIG + 100);
+    std::size_t lineLength = 0;
+    while (text.size() < BIG) {
+        const char* word = vocabulary[random() % count];
+        text += word;
+        lineLength += std::char_traits<char>::length(word);
+        const unsigned pick = random() % 16;
+        if (pick == 0)
+            text += ", ";
+        else if (pick == 1)
+            text += ". ";
+        else
+            text += ' ';
+        if (lineLength > 70) {
+            text += '\n';
+            lineLength = 0;
+        }
+    }
+    return text;
+}
+
+Data& data() {
+    static Data* made = [] {
+        Data* d = new Data;
+        char folder[] = "/tmp/parlune-bench-XXXXXX";
+        if (mkdtemp(folder) == nullptr) {
+            std::perror("mkdtemp");
+            std::exit(1);
+        }
+        d->folder = folder;
+        d->needleText = std::string(BIG, 'X') + "TT";
+        d->wordsText = makeWords();
+        d->needleFile = d->folder + "/needle.txt";
+        d->wordsFile = d->folder + "/words.txt";
+        std::ofstream(d->needleFile, std::ios::binary) << d->needleText;
+        std::ofstream(d->wordsFile, std::ios::binary) << d->wordsText;
+        bool boundary = true;
+        for (char c : d->wordsText) {
+            const bool letter = (c >= 'a' && c <= 'z');
+            if (letter && boundary && c == 'a')
+                ++d->wordsWithA;
+            boundary = !letter;
+        }
+        char settings[] = "/tmp/parlune-bench-settings-XXXXXX";
+        if (mkdtemp(settings) != nullptr)
+            initLibrary(std::string(settings) + "/settings.json", 2);
+        return d;
+    }();
+    return *made;
+}
+
+void cleanUp() {
+    Data& d = data();
+    std::remove(d.needleFile.c_str());
+    std::remove(d.wordsFile.c_str());
+    rmdir(d.folder.c_str());
+}
+
+// Runs the script over a string or a file; checks the result count once.
+void runScript(benchmark::State& state, const char* script, bool fromFile, bool words, std::size_t expected) {
+    Data& d = data();
+    LxParlune engine(script, 2);
+    if (!getErrorMsg().empty() || engine.code.empty()) {
+        state.SkipWithError("script does not compile");
+        return;
+    }
+    const std::string& text = words ? d.wordsText : d.needleText;
+    const std::string& file = words ? d.wordsFile : d.needleFile;
+    std::size_t results = 0;
+    for (auto _ : state) {
+        if (fromFile)
+            engine.text.assignFile(file);
+        else
+            engine.text.assignString(&text);
+        engine.process();
+        results = engine.results.texts.size();
+        benchmark::DoNotOptimize(results);
+    }
+    if (results != expected)
+        state.SkipWithError(("wrong number of results: " + std::to_string(results)).c_str());
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(text.size()));
+    state.counters["results"] = static_cast<double>(results);
+    engine.text.reset();
+}
+
+// Times `rg -c pattern file`, started directly (no shell), output discarded.
+void runRipgrep(benchmark::State& state, const char* pattern, bool words) {
+    Data& d = data();
+    const std::string& file = words ? d.wordsFile : d.needleFile;
+    const std::size_t bytes = words ? d.wordsText.size() : d.needleText.size();
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    std::vector<std::string> args = {"rg", "-c", pattern, file};
+    std::vector<char*> argv;
+    for (std::string& arg : args)
+        argv.push_back(arg.data());
+    argv.push_back(nullptr);
+    for (auto _ : state) {
+        pid_t pid = 0;
+        if (posix_spawnp(&pid, "rg", &actions, nullptr, argv.data(), environ) != 0) {
+            state.SkipWithError("rg cannot be started");
+            break;
+        }
+        int status = 0;
+        waitpid(pid, &status, 0);
+    }
+    posix_spawn_file_actions_destroy(&actions);
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(bytes));
+}
+
+const char* const LITERAL = "match find('TT')";
+const char* const CASELESS = "match find( ~'t' 'T' )";
+const char* const WORDS = "match find(bow 'a'); ifMatch matchEnd find(eow); loop;";
+
+void BM_LiteralMemory(benchmark::State& s) { runScript(s, LITERAL, false, false, 1); }
+void BM_LiteralFile(benchmark::State& s) { runScript(s, LITERAL, true, false, 1); }
+void BM_CaselessMemory(benchmark::State& s) { runScript(s, CASELESS, false, false, 1); }
+void BM_CaselessFile(benchmark::State& s) { runScript(s, CASELESS, true, false, 1); }
+void BM_WordsMemory(benchmark::State& s) { runScript(s, WORDS, false, true, data().wordsWithA); }
+void BM_WordsFile(benchmark::State& s) { runScript(s, WORDS, true, true, data().wordsWithA); }
+void BM_RgLiteral(benchmark::State& s) { runRipgrep(s, "TT", false); }
+void BM_RgCaseless(benchmark::State& s) { runRipgrep(s, "[tT]T", false); }
+void BM_RgWords(benchmark::State& s) { runRipgrep(s, "\\ba[a-z]*", true); }
+
+}  // namespace
+
+BENCHMARK(BM_LiteralMemory)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_LiteralFile)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_RgLiteral)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_CaselessMemory)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_CaselessFile)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_RgCaseless)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_WordsMemory)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_WordsFile)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_RgWords)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    data();
+    benchmark::RunSpecifiedBenchmarks();
+    cleanUp();
+    return 0;
+}
