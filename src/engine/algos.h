@@ -3,8 +3,9 @@
 //
 // Every rating runs from 0 (nothing in common) to 1 (equal). Characters are
 // compared after the simple one-code-point upper-case mapping, so "Test" and
-// "TEST" rate 1. The nearest and block searches themselves are members of the
-// engine (engine/LxParlune.h) and are defined in algos.cpp beside these.
+// "TEST" rate 1. The nearest and block searches (findNearest, compareBlock)
+// are declared with the engine in engine/LxParlune.h and defined in algos.cpp
+// beside these.
 #pragma once
 
 #include <cstddef>
