@@ -38,6 +38,9 @@
 #include <Poco/Windows949Encoding.h>
 #include <Poco/Windows950Encoding.h>
 
+#include <sys/mman.h>
+
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <cstring>
@@ -45,6 +48,8 @@
 #include <memory>
 #include <mutex>
 #include <stdexcept>
+#include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "text/globals.h"
@@ -58,6 +63,10 @@ const std::map<std::string, int> encNames = {
     {"cp950", 14},   {"latin1", 30},  {"latin2", 31},  {"latin9", 32},  {"win847", 50},
     {"win1250", 51}, {"win1251", 52}, {"win1252", 53}, {"win1253", 54}, {"win1254", 55},
     {"win1255", 56}, {"win1256", 57}, {"win1257", 58}, {"win1258", 59}};
+
+// The per-code-point workers sit in the inner loop of the transcoder.
+#define PARLUNE_INLINE __attribute__((always_inline)) inline
+#define PARLUNE_INLINE_LAMBDA __attribute__((always_inline))
 
 namespace {
 
@@ -106,7 +115,7 @@ inline bool cont(unsigned char b) { return (b & 0xC0) == 0x80; }
 // Well-formed UTF-8 in the sense of the Unicode standard (no overlong forms,
 // no surrogates, nothing above U+10FFFF), as Poco::UTF8Encoding::isLegal.
 struct DecUtf8 {
-  int operator()(const unsigned char* p, char32_t& cp) const {
+  PARLUNE_INLINE int operator()(const unsigned char* p, char32_t& cp) const {
     const unsigned b0 = p[0];
     if (b0 < 0x80) {
       cp = b0;
@@ -148,7 +157,7 @@ struct DecUtf8 {
 // As Poco::UTF8Encoding::convert(int, buffer, 4): the value read as a signed
 // int; negative values give their low byte, values above U+10FFFF nothing.
 struct EncUtf8 {
-  int operator()(char32_t cp, unsigned char* out) const {
+  PARLUNE_INLINE int operator()(char32_t cp, unsigned char* out) const {
     const std::int32_t v = static_cast<std::int32_t>(cp);
     if (v <= 0x7F) {
       out[0] = static_cast<unsigned char>(v & 0xFF);
@@ -188,7 +197,7 @@ inline unsigned unit16(const unsigned char* p) {
 
 template <bool Big>
 struct DecUtf16 {
-  int operator()(const unsigned char* p, char32_t& cp) const {
+  PARLUNE_INLINE int operator()(const unsigned char* p, char32_t& cp) const {
     const unsigned u = unit16<Big>(p);
     if (u < 0xD800 || u >= 0xDC00) {
       cp = u;
@@ -210,7 +219,7 @@ inline void putUnit16(unsigned u, unsigned char* out) {
 // bits; larger values a surrogate pair of their low 20 bits above 0x10000.
 template <bool Big>
 struct EncUtf16 {
-  int operator()(char32_t cp, unsigned char* out) const {
+  PARLUNE_INLINE int operator()(char32_t cp, unsigned char* out) const {
     const std::int32_t v = static_cast<std::int32_t>(cp);
     if (v <= 0xFFFF) {
       putUnit16<Big>(static_cast<unsigned>(v) & 0xFFFF, out);
@@ -228,7 +237,7 @@ struct EncUtf16 {
 
 template <bool Big>
 struct DecUtf32 {
-  int operator()(const unsigned char* p, char32_t& cp) const {
+  PARLUNE_INLINE int operator()(const unsigned char* p, char32_t& cp) const {
     cp = Big ? (char32_t(p[0]) << 24) | (char32_t(p[1]) << 16) | (char32_t(p[2]) << 8) | p[3]
              : (char32_t(p[3]) << 24) | (char32_t(p[2]) << 16) | (char32_t(p[1]) << 8) | p[0];
     return 4;
@@ -237,7 +246,7 @@ struct DecUtf32 {
 
 template <bool Big>
 struct EncUtf32 {
-  int operator()(char32_t cp, unsigned char* out) const {
+  PARLUNE_INLINE int operator()(char32_t cp, unsigned char* out) const {
     for (int i = 0; i < 4; ++i) {
       out[Big ? 3 - i : i] = static_cast<unsigned char>((cp >> (8 * i)) & 0xFF);
     }
@@ -246,14 +255,14 @@ struct EncUtf32 {
 };
 
 struct DecAscii {
-  int operator()(const unsigned char* p, char32_t& cp) const {
+  PARLUNE_INLINE int operator()(const unsigned char* p, char32_t& cp) const {
     cp = p[0];
     return 1;
   }
 };
 
 struct EncAscii {
-  int operator()(char32_t cp, unsigned char* out) const {
+  PARLUNE_INLINE int operator()(char32_t cp, unsigned char* out) const {
     out[0] = static_cast<unsigned char>(cp & 0xFF);
     return 1;
   }
@@ -269,6 +278,7 @@ struct PageTables {
   std::vector<char32_t> pair;              // convert of lead * 256 + trail (double-byte pages)
   std::vector<unsigned char> encLen;       // bytes written for each BMP code point
   std::vector<std::uint16_t> encBytes;     // those bytes, first byte in the low half
+  bool singleByte = true;                  // no byte starts a longer sequence
 };
 
 std::unique_ptr<Poco::TextEncoding> makeWorker(int id) {
@@ -306,6 +316,7 @@ std::unique_ptr<PageTables> buildTables(int id) {
     t->single[b] = static_cast<char32_t>(w.convert(bytes));
     if (n >= 2) anyLead = true;
   }
+  t->singleByte = !anyLead;
   if (anyLead) {
     t->pair.assign(65536, INVALID);
     for (int b = 0; b < 256; ++b) {
@@ -341,7 +352,7 @@ const PageTables& pageTables(int id) {
 
 struct DecPage {
   const PageTables* t;
-  int operator()(const unsigned char* p, char32_t& cp) const {
+  PARLUNE_INLINE int operator()(const unsigned char* p, char32_t& cp) const {
     const unsigned b = p[0];
     const int n = t->len[b];
     if (n == 1) {
@@ -366,7 +377,7 @@ struct DecPage {
 
 struct EncPage {
   const PageTables* t;
-  int operator()(char32_t cp, unsigned char* out) const {
+  PARLUNE_INLINE int operator()(char32_t cp, unsigned char* out) const {
     if (cp <= 0xFFFF && t->encLen[cp] != 0xFF) {
       const int n = t->encLen[cp];
       const std::uint16_t bytes = t->encBytes[cp];
@@ -425,38 +436,155 @@ std::string pageEncode(int id, char32_t cp) { return encodeOne(EncPage{&pageTabl
 // ---------------------------------------------------------------------------
 // The transcoding loop, one instance per pair of worker kinds.
 
+// Most bytes one input byte can turn into, for reserving the result.
+std::size_t outPerInByte(int src, int dst) {
+  const bool wideSrc = src == ENC_UTF16L || src == ENC_UTF16B || src == ENC_UTF32L || src == ENC_UTF32B;
+  switch (dst) {
+    case ENC_UTF8: return wideSrc ? 2 : src == ENC_UTF8 ? 1 : 3;
+    case ENC_UTF16L:
+    case ENC_UTF16B: return wideSrc ? 1 : 2;
+    case ENC_UTF32L:
+    case ENC_UTF32B: return wideSrc ? 2 : 4;
+    default: return wideSrc ? 1 : 2;
+  }
+}
+
+// The result is reserved for its largest size and grown chunk by chunk
+// inside that room, so only the pages that get written are touched. Large
+// results ask for transparent huge pages: filling a fresh 100 MB buffer
+// page by page costs more than the conversion itself.
+class OutBuffer {
+ public:
+  explicit OutBuffer(std::size_t reserve) {
+    out_.reserve(reserve);
+    adviseHugePages();
+  }
+  // Makes room for at least 4 more bytes at offset o.
+  void grow(std::size_t o) {
+    const std::size_t want = o + CHUNK;
+    if (want > out_.capacity()) {
+      out_.reserve(std::max(want, out_.capacity() + out_.capacity() / 2));
+      adviseHugePages();
+    }
+    out_.resize(want);
+  }
+  unsigned char* data() { return reinterpret_cast<unsigned char*>(&out_[0]); }
+  std::size_t size() const { return out_.size(); }
+  std::string finish(std::size_t o) {
+    out_.resize(o);
+    return std::move(out_);
+  }
+
+ private:
+  static constexpr std::size_t CHUNK = 1u << 18;  // well above the 32 bytes asked for at a time
+  void adviseHugePages() {
+#ifdef MADV_HUGEPAGE
+    constexpr std::uintptr_t HUGE_PAGE = 2u << 20;
+    if (out_.capacity() < 4 * HUGE_PAGE) return;
+    const auto begin = reinterpret_cast<std::uintptr_t>(out_.data());
+    const std::uintptr_t first = (begin + HUGE_PAGE - 1) & ~(HUGE_PAGE - 1);
+    const std::uintptr_t last = (begin + out_.capacity()) & ~(HUGE_PAGE - 1);
+    if (last > first) madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE);
+#endif
+  }
+  std::string out_;
+};
+
+// The workers are copied into locals, and the write position is kept in
+// locals, so that the byte stores into the result (which may alias anything)
+// do not force them to be reloaded for every code point.
 template <class Dec, class Enc>
-std::string convertLoop(std::string_view in, const Dec& dec, const Enc& enc) {
+std::string convertLoop(std::string_view in, std::size_t reserve, const Dec& decoder, const Enc& encoder) {
+  const Dec dec = decoder;
+  const Enc enc = encoder;
   const auto* src = reinterpret_cast<const unsigned char*>(in.data());
   const std::size_t size = in.size();
-  std::string out;
-  std::size_t cap = size + size / 4 + 16;
-  out.resize(cap);
+  OutBuffer out(reserve);
+  unsigned char* base = nullptr;
+  std::size_t have = 0;
   std::size_t o = 0;
   std::size_t pos = 0;
-  unsigned char pad[4];
-  while (pos < size) {
-    const unsigned char* p = src + pos;
-    if (size - pos < 4) {
-      std::memset(pad, 0, sizeof pad);
-      std::memcpy(pad, p, size - pos);
-      p = pad;
+  auto put = [&](char32_t cp) PARLUNE_INLINE_LAMBDA {
+    if (o + 32 > have) {
+      out.grow(o);
+      base = out.data();
+      have = out.size();
+    }
+    o += static_cast<std::size_t>(enc(cp, base + o));
+  };
+  // All but the last 3 bytes: the decoder may read 4 bytes in place.
+  const std::size_t safeEnd = size >= 4 ? size - 3 : 0;
+  while (pos < safeEnd) {
+    if constexpr (std::is_same_v<Dec, DecUtf8>) {
+      // Runs of ASCII, eight bytes at a time.
+      std::uint64_t word;
+      if (pos + 8 <= size && (std::memcpy(&word, src + pos, 8), (word & 0x8080808080808080ull) == 0)) {
+        for (int i = 0; i < 8; ++i) put(src[pos + i]);
+        pos += 8;
+        continue;
+      }
     }
     char32_t cp = 0;
-    const int n = dec(p, cp);
+    const int n = dec(src + pos, cp);
     if (n == 0) {  // a byte the code page leaves undefined: dropped
       ++pos;
       continue;
     }
-    if (o + 4 > cap) {
-      cap = cap + cap / 2 + 16;
-      out.resize(cap);
-    }
-    o += static_cast<std::size_t>(enc(cp, reinterpret_cast<unsigned char*>(&out[o])));
+    put(cp);
     pos += static_cast<std::size_t>(n);
   }
-  out.resize(o);
-  return out;
+  // The tail: from a zero-padded copy, never past the end of the text.
+  while (pos < size) {
+    unsigned char pad[4] = {0, 0, 0, 0};
+    std::memcpy(pad, src + pos, std::min<std::size_t>(4, size - pos));
+    char32_t cp = 0;
+    const int n = dec(pad, cp);
+    if (n == 0) {
+      ++pos;
+      continue;
+    }
+    put(cp);
+    pos += static_cast<std::size_t>(n);
+  }
+  return out.finish(o);
+}
+
+// Sources of one byte per code point (ASCII and the single-byte code pages)
+// into any target, for texts long enough to pay for it: the bytes each of
+// the 256 input bytes turns into are worked out once, then every input byte
+// is one table copy. Undefined bytes and code points the target lacks map
+// to nothing, as in the general loop.
+constexpr std::size_t BYTE_MAP_MIN = 2048;
+
+template <class Enc>
+std::string convertByteMapped(std::string_view in, std::size_t reserve, const PageTables* page, const Enc& encoder) {
+  const Enc enc = encoder;
+  std::array<std::uint32_t, 256> bytes{};
+  std::array<unsigned char, 256> count{};
+  for (int b = 0; b < 256; ++b) {
+    unsigned char buf[4] = {0, 0, 0, 0};
+    if (page == nullptr || page->len[b] == 1) {
+      count[b] = static_cast<unsigned char>(enc(page == nullptr ? char32_t(b) : page->single[b], buf));
+    }
+    std::memcpy(&bytes[b], buf, 4);
+  }
+  const auto* src = reinterpret_cast<const unsigned char*>(in.data());
+  const std::size_t size = in.size();
+  OutBuffer out(reserve);
+  unsigned char* base = nullptr;
+  std::size_t have = 0;
+  std::size_t o = 0;
+  for (std::size_t pos = 0; pos < size; ++pos) {
+    if (o + 32 > have) {
+      out.grow(o);
+      base = out.data();
+      have = out.size();
+    }
+    const unsigned b = src[pos];
+    std::memcpy(base + o, &bytes[b], 4);
+    o += count[b];
+  }
+  return out.finish(o);
 }
 
 template <class F>
@@ -583,8 +711,13 @@ std::string encSrcToDst(std::string_view text, int src, int dst) {
   if (text.empty()) return std::string();
   if (src == dst) return std::string(text);
   if (!isEncodingId(src) || !isEncodingId(dst)) return std::string();
+  const std::size_t reserve = text.size() * outPerInByte(src, dst) + 16;
+  if (text.size() >= BYTE_MAP_MIN && (src == ENC_ASCII || (isPageId(src) && pageTables(src).singleByte))) {
+    const PageTables* page = src == ENC_ASCII ? nullptr : &pageTables(src);
+    return withEncoder(dst, [&](const auto& enc) { return convertByteMapped(text, reserve, page, enc); });
+  }
   return withDecoder(src, [&](const auto& dec) {
-    return withEncoder(dst, [&](const auto& enc) { return convertLoop(text, dec, enc); });
+    return withEncoder(dst, [&](const auto& enc) { return convertLoop(text, reserve, dec, enc); });
   });
 }
 

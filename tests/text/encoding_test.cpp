@@ -657,3 +657,60 @@ TEST(EncodingDefault, MissingLocaleGivesUtf8) {
   }
   if (saved) setenv("LC_ALL", saved->c_str(), 1); else unsetenv("LC_ALL");
 }
+
+namespace {
+
+// The conversion loop written plainly with the per-code-point codecs: decode
+// with the dispatcher, skip one byte where nothing decodes, append the
+// target's encoding of each code point.
+std::string stepwise(const std::string& text, int src, int dst) {
+  std::string out;
+  unsigned long pos = 0;
+  while (pos < text.size()) {
+    char32_t cp = 0;
+    const int n = getCP(text, pos, cp, src);
+    if (n == 0) {
+      ++pos;
+      continue;
+    }
+    out += codec(dst).encode(cp);
+    pos += static_cast<unsigned long>(n);
+  }
+  return out;
+}
+
+std::string randomBytes(std::size_t n, std::uint32_t seed) {
+  std::string s;
+  for (std::size_t i = 0; i < n; ++i) {
+    seed = seed * 1664525u + 1013904223u;
+    const std::uint32_t v = seed >> 24;
+    // mostly ASCII runs, so the fast paths for runs get their share
+    s.push_back(static_cast<char>((seed >> 8) % 3 == 0 ? v : 0x20 + v % 0x5F));
+  }
+  return s;
+}
+
+}  // namespace
+
+// Long texts take the table-driven paths of the transcoder, short ones the
+// general loop; both must give what the codecs give one code point at a time,
+// for every pair of encodings and for texts with invalid bytes and cut-off
+// ends.
+TEST(EncodingTranscode, AgreesWithStepwiseCodecs) {
+  const std::vector<std::string> texts = {randomBytes(37, 1), randomBytes(3001, 2), randomBytes(4099, 3)};
+  for (const Codec& from : codecs()) {
+    // a text that is valid in the source encoding: many code points encoded
+    std::string valid;
+    for (char32_t c = 0x20; valid.size() < 3000; c = c < 0x3000 ? c * 3 / 2 + 1 : 0x21) valid += from.encode(c);
+    for (const Codec& to : codecs()) {
+      if (from.id == to.id) continue;
+      for (const std::string& text : {texts[0], texts[1], texts[2], valid}) {
+        SCOPED_TRACE(std::string(from.name) + " -> " + to.name + " size " + std::to_string(text.size()));
+        const std::string got = encSrcToDst(text, from.id, to.id);
+        const std::string want = stepwise(text, from.id, to.id);
+        ASSERT_EQ(got.size(), want.size());
+        ASSERT_TRUE(got == want);
+      }
+    }
+  }
+}
