@@ -1,0 +1,93 @@
+# Folder search (-p) with its mask (-q) and recursion (-o): results ordered
+# by file name, each naming its file; failures end with status 1, with or
+# without a script.
+source "$(dirname "$0")/lib.bash"
+
+APPLE="match find('apple')"
+mkdir -p d/sub d/empty
+# Written out of name order, so the order of the results is the search's.
+printf 'an apple\n' > d/b.txt
+printf 'apple pie\n' > d/a.txt
+printf 'int apple;\n' > d/c.c
+printf 'deep apple\n' > d/sub/e.txt
+
+prun -p d "$APPLE"
+expect "all files" 'File: d/a.txt,[0, 4] "apple"
+File: d/b.txt,[3, 7] "apple"
+File: d/c.c,[4, 8] "apple"
+
+' 0
+prun --path=d --extension=txt "$APPLE"
+expect "mask txt" 'File: d/a.txt,[0, 4] "apple"
+File: d/b.txt,[3, 7] "apple"
+
+' 0
+prun -p d -q c "$APPLE"
+expect "mask c" 'File: d/c.c,[4, 8] "apple"
+
+' 0
+for args in "-o" "--recursive"; do
+  prun -p d "$args" -q txt "$APPLE"
+  expect "recursive with $args" 'File: d/a.txt,[0, 4] "apple"
+File: d/b.txt,[3, 7] "apple"
+File: d/sub/e.txt,[5, 9] "apple"
+
+' 0
+done
+prun -p d -q txt -u "$APPLE"
+expect "csv" 'File: d/a.txt,0,4,apple,""
+File: d/b.txt,3,7,apple,""
+
+' 0
+prun -p d -q c -v "$APPLE"
+expect "json" '{
+  "results": [
+       {
+            "file": "d/c.c",
+            "posBegin": 4,
+            "posEnd": 8,
+            "result": "apple",
+            "tag": ""
+       }
+  ]
+  }
+' 0
+prun -p d -q c -f 1 "apple"
+expect "nearest" 'File: d/c.c,[4, 8] "apple", "1.00000000"
+
+' 0
+# The script may come from a file too.
+printf '%s' "$APPLE" > script.txt
+prun -p d -q c -a script.txt
+expect "script file" 'File: d/c.c,[4, 8] "apple"
+
+' 0
+# -p wins over -k.
+prun -k -p d -q c "$APPLE"
+expect "folder search over conversion" 'File: d/c.c,[4, 8] "apple"
+
+' 0
+# The summary is written to the output file with the results.
+prun -p d -q c -d found.txt "$APPLE"
+expect "into -d" $'\n' 0
+expect_file "into -d" found.txt 'File: d/c.c,[4, 8] "apple"
+'
+
+# --- failures ---------------------------------------------------------------
+prun -p nothere "$APPLE"
+expect "missing folder" "error: file error, path nothere not found or no permission"$'\n' 1
+prun -p nothere
+expect_status "missing folder without a script" 1
+prun -p d
+expect_status "no script" 1
+expect_lacks "no script" "File:"
+prun -p d "match find('x"
+expect_status "compile error" 1
+expect_lacks "compile error" "File:"
+# A search that finds nothing reports it through the status.
+prun -p d "match find('zzz')"
+expect "nothing found" "" 1
+prun -p d/empty "$APPLE"
+expect "empty folder" "" 1
+
+finish
