@@ -269,7 +269,9 @@ std::uint64_t LxAccess::find(const std::string& needle, std::uint64_t start) {
             return NPOS;
         if (refilled)
             return NPOS;      // the refill could not bring the range in (short read)
-        fillCache(start, WINDOW);
+        // A needle longer than the standard window gets a window of twice its
+        // length, so that each refill still moves the search on by a needle.
+        fillCache(start, m <= WINDOW - LOOK_BACK ? WINDOW : 2 * m + LOOK_BACK);
         refilled = true;
     }
 }

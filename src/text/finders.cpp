@@ -313,10 +313,11 @@ std::uint64_t findStrCase(LxAccess& text, const std::string& needle, std::uint64
     // first code point may need) lie in the window; the next window starts
     // at the first untested candidate, with its look-back before it.
     const std::uint64_t need = std::max<std::uint64_t>(m, 4);
+    const std::uint64_t ask = need <= LxAccess::WINDOW - LxAccess::LOOK_BACK ? need : 2 * need;
     std::uint64_t q = start;
     while (q <= size - m) {
         std::uint64_t avail;
-        const char* p = text.window(q, need, avail);
+        const char* p = text.window(q, ask, avail);
         if (avail == 0)
             return NPOS;
         std::uint64_t winEnd = q + avail;     // one past the readable bytes
