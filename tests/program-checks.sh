@@ -1,0 +1,66 @@
+#!/usr/bin/env bash
+# Checks of the built program as a user meets it: the commands the README
+# shows, and the built-in example lists once the program carries them.
+# Usage: tests/program-checks.sh path-of-parlune
+# Runs in a scratch folder with its own settings file; nothing of the
+# user's is read or written.
+set -u
+PARLUNE=${1:?usage: $0 path-of-parlune}
+case $PARLUNE in /*) ;; *) PARLUNE=$PWD/$PARLUNE ;; esac
+WORK=$(mktemp -d)
+trap 'rm -rf "$WORK"' EXIT
+export HOME=$WORK/home
+mkdir -p "$HOME"
+cd "$WORK" || exit 1
+CNF=$WORK/parlune.cnf
+failures=0
+
+# check NAME EXPECTED-OUTPUT ARGUMENTS...: output and status 0.
+check() {
+  local name=$1 expected=$2 out rc
+  shift 2
+  out=$("$PARLUNE" -c "$CNF" "$@"; rc=$?; printf x; exit $rc)
+  rc=$?
+  out=${out%x}
+  if [ "$rc" -ne 0 ] || [ "$out" != "$expected" ]; then
+    failures=$((failures + 1))
+    echo "FAIL: $name (status $rc)"
+    printf '%s' "$out"
+  fi
+}
+
+check "README: a script" $'[6, 10] "world"\n\ntotal results: 1\n\n' \
+  "match find('world')" "hello world"
+check "README: a loop" \
+  $'[15, 19] "apple"\n[22, 24] "ape"\n[26, 28] "and"\n[30, 34] "award"\n\ntotal results: 4\n\n' \
+  "match find(bow 'a'); ifMatch matchEnd find(eow); loop;" "Find the words apple, ape and award."
+check "README: nearest search" \
+  $'[4, 8] "color", "0.83333333"\n[26, 32] "colours", "0.85714286"\n\ntotal results: 2\n\n' \
+  -f 0.8 "colour" "The color of the sky, the colours of the sea"
+check "README: replace" $'X X\ntotal results: 1\n\n' \
+  -r "X" "matchend find(word); loop" "one two"
+mkdir notes
+printf 'buy apples\n' > notes/shop.txt
+printf 'no fruit\n' > notes/misc.txt
+check "README: folder search" $'File: notes/shop.txt,[4, 8] "apple"\n\n' \
+  -p notes -q txt "match find('apple')"
+
+# The built-in example lists end with their verdict once they are built in.
+for option in -n -m -e; do
+  out=$("$PARLUNE" -c "$CNF" "$option" 2>&1)
+  rc=$?
+  if [ -z "$out" ]; then
+    echo "note: $option prints nothing (no built-in examples in this build)"
+    continue
+  fi
+  case $out in
+    *"all results match"*) ;;
+    *) failures=$((failures + 1)); echo "FAIL: $option does not end with 'all results match' (status $rc)" ;;
+  esac
+done
+
+if [ "$failures" -ne 0 ]; then
+  echo "program checks: $failures failed"
+  exit 1
+fi
+echo "program checks passed"
