@@ -120,11 +120,14 @@ expect_status "malformed settings file" 1
 expect_lacks "malformed settings file" "total results"
 
 # --- nearest and block searches ---------------------------------------------
-for args in "-f 0.8" "--nearest=0.8" "-f 0.8x" "-f  0.8"; do
+for args in "-f 0.8" "--nearest=0.8" "-f 0.8x" "-f .8e0" "--nearest=+0.8"; do
   # shellcheck disable=SC2086
   prun $args "world" "hello world"
   expect_total "nearest with $args" '[6, 10] "world", "1.00000000"'$'\n' 1 0
 done
+# The value is read as given: leading white space is skipped.
+prun -f " 0.8" "world" "hello world"
+expect_total "nearest value with a blank" '[6, 10] "world", "1.00000000"'$'\n' 1 0
 prun -f 1 -u "world" "hello world"
 expect_total "nearest csv" '6,10,world,1.00000000'$'\n' 1 0
 prun -f 1 "world" "hello there"
