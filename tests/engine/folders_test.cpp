@@ -1,0 +1,406 @@
+// Folder search and listing on a fixture tree: recursive and not, extension
+// masks, file-name order, documents through a fake converter found on PATH,
+// failing files that do not hide the others, and result sets that keep one
+// encoding.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <iterator>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "engine/LxParlune.h"
+#include "engine/folders.h"
+#include "runtime/error.h"
+#include "runtime/startup.h"
+#include "runtime/state.h"
+
+using namespace Parlune;
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr std::uint64_t NPOS = std::uint64_t(-1);
+
+void startLibrary() {
+    static bool started = false;
+    if (started || initialized)
+        return;
+    started = true;
+    char folder[] = "/tmp/parlune-fold-XXXXXX";
+    if (mkdtemp(folder) != nullptr)
+        initLibrary(std::string(folder) + "/settings.json", 2);
+}
+
+std::string slurp(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// A scratch tree; TMPDIR and PATH point into it while the test runs, and the
+// settings and thread encoding are put back afterwards.
+struct Tree {
+    fs::path dir;
+    std::string root;
+    std::string bin;
+    std::string tmp;
+    std::string record;
+    std::string oldPath;
+    std::string oldTmpDir;
+    bool hadTmpDir = false;
+    LxConfig savedConfig = config;
+    int savedEncoding = encoding;
+
+    Tree() {
+        startLibrary();
+        char name[] = "/tmp/parlune-fold-test-XXXXXX";
+        dir = mkdtemp(name);
+        root = (dir / "root").string();
+        bin = (dir / "bin").string();
+        tmp = (dir / "tmp").string();
+        record = (dir / "args.log").string();
+        fs::create_directories(root);
+        fs::create_directories(bin);
+        fs::create_directories(tmp);
+        oldPath = std::getenv("PATH") ? std::getenv("PATH") : "";
+        setenv("PATH", (bin + ":" + oldPath).c_str(), 1);
+        if (const char* old = std::getenv("TMPDIR")) {
+            hadTmpDir = true;
+            oldTmpDir = old;
+        }
+        setenv("TMPDIR", tmp.c_str(), 1);
+        // A converter found through PATH: records its arguments and writes
+        // a text with "test" at offset 10 to its last argument.
+        const std::string fake = bin + "/parlune-fake-reader";
+        std::ofstream(fake) << "#!/bin/sh\n"
+                               "for a in \"$@\"; do printf '[%s]\\n' \"$a\" >> '" + record + "'; done\n"
+                               "for last in \"$@\"; do :; done\n"
+                               "printf 'converted test text' > \"$last\"\n";
+        fs::permissions(fake, fs::perms::owner_all);
+        config.pdfReader = "parlune-fake-reader";
+        config.frmReader = "parlune-fake-reader";
+        clearError();
+    }
+    ~Tree() {
+        setenv("PATH", oldPath.c_str(), 1);
+        if (hadTmpDir)
+            setenv("TMPDIR", oldTmpDir.c_str(), 1);
+        else
+            unsetenv("TMPDIR");
+        config = savedConfig;
+        encoding = savedEncoding;
+        std::error_code ec;
+        fs::remove_all(dir, ec);
+    }
+    std::string file(const std::string& name, const std::string& bytes) const {
+        const fs::path p = fs::path(root) / name;
+        fs::create_directories(p.parent_path());
+        std::ofstream(p, std::ios::binary) << bytes;
+        return p.string();
+    }
+    std::size_t tempFiles() const {
+        return static_cast<std::size_t>(std::distance(fs::directory_iterator(tmp), fs::directory_iterator()));
+    }
+};
+
+struct Found {
+    std::string file;  // relative to the tree's root
+    std::string text;
+    std::uint64_t begin;
+    std::uint64_t end;
+    bool operator==(const Found& o) const {
+        return std::tie(file, text, begin, end) == std::tie(o.file, o.text, o.begin, o.end);
+    }
+};
+
+std::ostream& operator<<(std::ostream& out, const Found& f) {
+    return out << "{" << f.file << ", '" << f.text << "', " << f.begin << ", " << f.end << "}";
+}
+
+std::vector<Found> found(const LxParlune& engine, const std::string& root) {
+    std::vector<Found> all;
+    const LxResults& r = engine.results;
+    EXPECT_EQ(r.texts.size(), r.files.size());
+    EXPECT_EQ(r.positions.size(), r.files.size());
+    EXPECT_EQ(r.distances.size(), r.files.size());
+    EXPECT_EQ(r.tags.size(), r.files.size());
+    for (std::size_t i = 0; i < r.files.size() && i < r.texts.size() && i < r.positions.size(); ++i) {
+        std::string file = r.files[i];
+        if (file.compare(0, root.size() + 1, root + "/") == 0)
+            file.erase(0, root.size() + 1);
+        else
+            file = "<outside> " + file;
+        all.push_back({file, r.texts[i], r.positions[i][0], r.positions[i][1]});
+    }
+    return all;
+}
+
+std::unique_ptr<LxParlune> compile(const std::string& script) {
+    clearError();
+    auto engine = std::make_unique<LxParlune>(script, 2);
+    EXPECT_EQ(getErrorMsg(), "") << script;
+    return engine;
+}
+
+const char* const FIND_TEST = "match find('test'); end; loop;";
+
+// Made in an order unlike the names' order.
+void makeFixture(const Tree& t) {
+    t.file("c.md", "test in c");
+    t.file("sub/e.h", "test e");
+    t.file("b.txt", "test b1 test b2");
+    t.file("notes.txt.c", "test bak");
+    t.file("Z.txt", "Z: test");
+    t.file("dir.txt/f.py", "f test");
+    t.file("empty.txt", "nothing to find");
+    t.file("sub/d.txt", "d test");
+    t.file("a.txt", "a test");
+    fs::create_directory_symlink(fs::path(t.root) / "sub", fs::path(t.root) / "link.txt");
+}
+
+TEST(FileSearch, MasksRecursionAndOrder) {
+    struct Case {
+        std::string mask;
+        bool recursive;
+        std::vector<Found> want;
+    };
+    const Found Z{"Z.txt", "test", 3, 6}, a{"a.txt", "test", 2, 5}, b1{"b.txt", "test", 0, 3},
+        b2{"b.txt", "test", 8, 11}, c{"c.md", "test", 10, 13}, f{"dir.txt/f.py", "test", 2, 5},
+        bak{"notes.txt.c", "test", 0, 3}, d{"sub/d.txt", "test", 2, 5}, e{"sub/e.h", "test", 0, 3};
+    const std::vector<Case> cases{
+        {"txt", false, {Z, a, b1, b2, bak}},
+        {"txt", true, {Z, a, b1, b2, f, bak, d}},
+        {"md", false, {c}},
+        {"md", true, {c}},
+        {"*", false, {Z, a, b1, b2, c, bak}},
+        {"", false, {Z, a, b1, b2, c, bak}},
+        {"*", true, {Z, a, b1, b2, c, f, bak, d, e}},
+        {"py", true, {f}},
+        {"c", false, {bak}},
+        {"TXT", true, {}},
+    };
+    Tree t;
+    makeFixture(t);
+    for (const Case& c : cases) {
+        SCOPED_TRACE("mask '" + c.mask + "'" + (c.recursive ? " recursive" : ""));
+        auto engine = compile(FIND_TEST);
+        EXPECT_EQ(engine->fileSearch(t.root, c.mask, c.recursive), !c.want.empty());
+        EXPECT_EQ(found(*engine, t.root), c.want);
+        EXPECT_EQ(engine->results.kind, 1);
+        EXPECT_EQ(engine->results.encoding, 2);
+        EXPECT_EQ(getErrorMsg(), "");
+    }
+    // Only the Markdown file went through the converter, once per search
+    // that took it.
+    EXPECT_EQ(slurp(t.record).find(".txt"), std::string::npos);
+}
+
+TEST(FileSearch, DocumentsThroughTheConverterOnPath) {
+    Tree t;
+    const std::string pdf = t.file("paper.pdf", "%PDF-1.4 not really");
+    const std::string docx = t.file("-report.docx", "binary");
+    t.file("a.txt", "a test");
+    t.file("archive.zip", "test");
+    auto engine = compile(FIND_TEST);
+    ASSERT_TRUE(engine->fileSearch(t.root, "*", false));
+    EXPECT_EQ(found(*engine, t.root), (std::vector<Found>{{"-report.docx", "test", 10, 13},
+                                                          {"a.txt", "test", 2, 5},
+                                                          {"paper.pdf", "test", 10, 13}}));
+    // Each conversion wrote its own private file, and each is gone again.
+    EXPECT_EQ(t.tempFiles(), 0u);
+    const std::vector<std::string> args = [&] {
+        std::vector<std::string> all;
+        std::istringstream in(slurp(t.record));
+        for (std::string line; std::getline(in, line);)
+            all.push_back(line);
+        return all;
+    }();
+    ASSERT_EQ(args.size(), 10u);
+    // The walk order decides which converter ran first.
+    const std::size_t pdfAt = args[0] == "[" + pdf + "]" ? 0 : 8;
+    const std::size_t docxAt = pdfAt == 0 ? 2 : 0;
+    EXPECT_EQ(args[pdfAt], "[" + pdf + "]");
+    EXPECT_EQ(fs::path(args[pdfAt + 1].substr(1, args[pdfAt + 1].size() - 2)).parent_path().string(), t.tmp);
+    EXPECT_EQ(std::vector<std::string>(args.begin() + docxAt, args.begin() + docxAt + 7),
+              (std::vector<std::string>{"[" + docx + "]", "[-f]", "[docx]", "[-t]", "[plain]", "[-s]", "[-o]"}));
+}
+
+TEST(FileSearch, FailingFileDoesNotHideTheOthers) {
+    Tree t;
+    t.file("a.txt", "a test");
+    t.file("b.docx", "binary");
+    t.file("c.txt", std::string(1100000, 'x') + "test");
+    t.file("d.txt", "d test");
+    config.frmReader = "parlune-no-such-converter";
+    config.maxFileSize = 1;
+    auto engine = compile(FIND_TEST);
+    ASSERT_TRUE(engine->fileSearch(t.root, "*", false));
+    EXPECT_EQ(found(*engine, t.root), (std::vector<Found>{{"a.txt", "test", 2, 5}, {"d.txt", "test", 2, 5}}));
+    EXPECT_EQ(getErrorMsg(), "");
+
+    // With nothing else found, the failure stays in the error state.
+    fs::remove(fs::path(t.root) / "a.txt");
+    fs::remove(fs::path(t.root) / "d.txt");
+    fs::remove(fs::path(t.root) / "c.txt");
+    EXPECT_FALSE(engine->fileSearch(t.root, "*", false));
+    EXPECT_TRUE(engine->results.files.empty());
+    EXPECT_EQ(getErrorMsg(), "system error, command parlune-no-such-converter is missing, please install");
+}
+
+TEST(FileSearch, OneEncodingForTheWholeSet) {
+    struct Case {
+        int threadEncoding;
+        int positionType;
+        std::string want;  // the text of every result
+        std::vector<std::uint64_t> u16;  // positions in the UTF-16 file
+        std::vector<std::uint64_t> u8;   // positions in the UTF-8 file
+    };
+    const std::vector<Case> cases{
+        {2, 2, "\xC3\xA4", {4, 5}, {3, 4}},
+        {53, 2, "\xE4", {4, 5}, {3, 4}},
+        {53, 3, "\xE4", {2, 2}, {3, 4}},
+        {3, 1, std::string("\xE4\0", 2), {NPOS - 1, NPOS - 1}, {3, 4}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.threadEncoding) + " type " + std::to_string(c.positionType));
+        Tree t;
+        t.file("u16.txt", std::string("\xFF\xFEx\0\xE4\0", 6));
+        t.file("u8.txt", "\xEF\xBB\xBF\xC3\xA4");
+        encoding = c.threadEncoding;
+        config.positionType = c.positionType;
+        auto engine = compile("match find('\xC3\xA4'); end; loop;");
+        ASSERT_TRUE(engine->fileSearch(t.root, "txt", false));
+        EXPECT_EQ(found(*engine, t.root),
+                  (std::vector<Found>{{"u16.txt", c.want, c.u16[0], c.u16[1]}, {"u8.txt", c.want, c.u8[0], c.u8[1]}}));
+        EXPECT_EQ(engine->results.encoding, c.threadEncoding);
+        EXPECT_EQ(engine->results.positionType, c.positionType);
+    }
+}
+
+TEST(FileSearch, MissingAndEmptyFolders) {
+    Tree t;
+    t.file("a.txt", "a test");
+    auto engine = compile(FIND_TEST);
+    ASSERT_TRUE(engine->fileSearch(t.root, "txt", false));
+    const std::vector<Found> before = found(*engine, t.root);
+    for (const std::string& folder : {t.root + "/missing", t.root + "/a.txt", std::string()}) {
+        SCOPED_TRACE(folder);
+        EXPECT_FALSE(engine->fileSearch(folder, "txt", true));
+        EXPECT_EQ(getErrorMsg(), "file error, path " + folder + " not found or no permission");
+        EXPECT_EQ(found(*engine, t.root), before);
+    }
+    fs::create_directory(t.root + "/empty");
+    EXPECT_FALSE(engine->fileSearch(t.root + "/empty", "*", true));
+    EXPECT_TRUE(engine->results.files.empty());
+}
+
+TEST(FileSearch, NearestAndBlockEngines) {
+    Tree t;
+    t.file("a.txt", "a tent and a test");
+    t.file("b.txt", "nothing like it");
+    t.file("block1.txt", "test text");
+    LxParlune nearest("test", 0.9, 2, 2);
+    ASSERT_TRUE(nearest.fileSearch(t.root, "txt", false));
+    EXPECT_EQ(nearest.results.kind, 2);
+    EXPECT_EQ(found(nearest, t.root),
+              (std::vector<Found>{{"a.txt", "test", 13, 16}, {"block1.txt", "test", 0, 3}}));
+    for (double rating : nearest.results.distances)
+        EXPECT_EQ(rating, 1.0);
+
+    LxParlune block("test text", 0.8, 3, 2);
+    ASSERT_TRUE(block.fileSearch(t.root, "txt", false));
+    EXPECT_EQ(block.results.kind, 3);
+    EXPECT_EQ(block.results.files, (std::vector<std::string>{t.root + "/block1.txt"}));
+    EXPECT_EQ(block.results.texts, (std::vector<std::string>{"match"}));
+    EXPECT_EQ(block.results.distances, (std::vector<double>{1.0}));
+}
+
+TEST(FileSearch, WalkSkipsFoldersAndLinksToFolders) {
+    Tree t;
+    makeFixture(t);
+    std::vector<std::string> visited;
+    LxFileIterate walk(t.root, "", true);
+    EXPECT_FALSE(walk.atEnd);
+    EXPECT_EQ(walk.mask, "*");
+    while (walk.next())
+        visited.push_back(walk.path().substr(t.root.size() + 1));
+    EXPECT_TRUE(walk.atEnd);
+    EXPECT_EQ(walk.entry, nullptr);
+    EXPECT_FALSE(walk.next());
+    std::sort(visited.begin(), visited.end());
+    EXPECT_EQ(visited, (std::vector<std::string>{"Z.txt", "a.txt", "b.txt", "c.md", "dir.txt/f.py", "empty.txt",
+                                                 "notes.txt.c", "sub/d.txt", "sub/e.h"}));
+    // The mask is looked for anywhere in the path, folder part included.
+    struct MaskCase {
+        std::string mask;
+        bool recursive;
+        std::vector<std::string> want;
+    };
+    const std::vector<MaskCase> masks{
+        {"txt", false, {"Z.txt", "a.txt", "b.txt", "empty.txt", "notes.txt.c"}},
+        {"txt", true, {"Z.txt", "a.txt", "b.txt", "dir.txt/f.py", "empty.txt", "notes.txt.c", "sub/d.txt"}},
+        {"md", true, {"c.md"}},
+        {"t", false, {"Z.txt", "a.txt", "b.txt", "empty.txt", "notes.txt.c"}},
+        {"Txt", true, {}},
+    };
+    for (const MaskCase& m : masks) {
+        SCOPED_TRACE(m.mask);
+        LxFileIterate masked(t.root, m.mask, m.recursive);
+        std::vector<std::string> taken;
+        while (masked.next())
+            taken.push_back(masked.path().substr(t.root.size() + 1));
+        std::sort(taken.begin(), taken.end());
+        EXPECT_EQ(taken, m.want);
+    }
+    LxFileIterate missing(t.root + "/none", "*", false);
+    EXPECT_TRUE(missing.atEnd);
+    EXPECT_FALSE(missing.next());
+}
+
+TEST(FileSearch, PrintFilesListsWhatASearchVisits) {
+    Tree t;
+    t.file("a.txt", "x");
+    t.file("b.md", "x");
+    t.file("sub/c.md", "x");
+    struct Case {
+        std::string mask;
+        bool recursive;
+        std::string want;
+    };
+    const std::vector<Case> cases{
+        {"md", false, t.root + "/b.md\n"},
+        {"txt", false, t.root + "/a.txt\n"},
+        {"md", true, ""},  // two lines in walk order: checked below
+        {"zip", true, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.mask);
+        testing::internal::CaptureStdout();
+        printFiles(t.root, c.mask, c.recursive);
+        std::cout.flush();
+        const std::string printed = testing::internal::GetCapturedStdout();
+        if (c.mask == "md" && c.recursive) {
+            EXPECT_TRUE(printed == t.root + "/b.md\n" + t.root + "/sub/c.md\n" ||
+                        printed == t.root + "/sub/c.md\n" + t.root + "/b.md\n")
+                << printed;
+        } else {
+            EXPECT_EQ(printed, c.want);
+        }
+    }
+    testing::internal::CaptureStdout();
+    clearError();
+    printFiles(t.root + "/missing", "*", true);
+    std::cout.flush();
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+    EXPECT_EQ(getErrorMsg(), "");
+}
+
+}  // namespace
