@@ -18,6 +18,9 @@ export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 (cd build-asan && ctest --output-on-failure -j "$jobs")
 
+# Threads that start the library together, under ThreadSanitizer.
+tests/tsan/run.sh build-tsan
+
 if [ -x fuzz/regress.sh ]; then
   fuzz/regress.sh
 fi
