@@ -137,5 +137,21 @@ run -c latin1.cnf "match find('ö')" "wörld"
 expect_total "latin1 output" $'[1, 2] "\xf6"\n' 1 0
 run -c latin1.cnf -r 'ü' "matchend find('ö')" "wörld"
 expect_total "latin1 replace output" $'w\xfcrld' 1 0
+# In UTF-16 every byte that reaches standard output is UTF-16, the summary
+# and the closing line end included (iconv makes the reference).
+echo '{"encoding": 3}' > utf16.cnf
+check_utf16() {
+  local name=$1 reference=$2
+  shift 2
+  "$PARLUNE" -c utf16.cnf "$@" > utf16-out.bin
+  RC=$?
+  printf '%s' "$reference" | iconv -f UTF-8 -t UTF-16LE > utf16-ref.bin
+  CHECKS=$((CHECKS + 1))
+  [ "$RC" = 0 ] || fail "$name: exit status $RC"
+  cmp -s utf16-out.bin utf16-ref.bin || fail "$name: UTF-16 output differs"
+}
+check_utf16 "utf16 match" $'[1, 2] "ö"\n\ntotal results: 1\n\n' "match find('ö')" "wörld"
+check_utf16 "utf16 replace" $'wörld\ntotal results: 1\n\n' -r ö "matchend find('o')" "world"
+check_utf16 "utf16 split" $'a\nc\n\ntotal results: 2\n\n' -s "matchend find('ü'); loop" "aüc"
 
 finish
