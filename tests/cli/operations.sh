@@ -129,6 +129,15 @@ echo '{"maxFileSize": 0}' > small.cnf
 run -c small.cnf -b in.txt "$FIND_WORLD"
 expect "file above the size limit" "error: file error, file too big to scan 'in.txt'"$'\n' 1
 
+# A folder where a file is expected.
+mkdir -p folder
+prun -b folder "$FIND_WORLD"
+expect "folder as text file" "error: file error, cannot open file 'folder'"$'\n' 1
+prun -a folder "hello world"
+expect "folder as script file" "error: file error, cannot open file 'folder'"$'\n' 1
+prun -d folder "$FIND_WORLD" "hello world"
+expect "folder as output file" "error: file error, cannot open 'folder'"$'\n' 1
+
 # --- the thread's encoding from the settings ------------------------------
 # Arguments arrive in the locale's encoding and are converted once; results
 # go out in the encoding the settings name.
