@@ -238,6 +238,113 @@ bool onStepPath(LxAccess& text, std::uint64_t start, std::uint64_t candidate) {
     return true;
 }
 
+// What a block operand finds at a position inside the text: a stretch it
+// consumes up to `at`, a begin or an end it marks at `at`, or nothing. "move"
+// and "eot" are not tested here (the matcher handles them).
+struct BlockTest {
+    enum Shape { NONE, STRETCH, BEGIN, END };
+    Shape shape = NONE;
+    std::uint64_t at = NPOS;
+};
+
+BlockTest stretch(std::uint64_t a, std::uint64_t e, std::uint64_t size) {
+    BlockTest test;
+    if (e == NPOS || e < a)
+        return test;
+    // A truncated sequence at the end of the text is cut at the last byte.
+    test.shape = BlockTest::STRETCH;
+    test.at = e >= size ? size - 1 : e;
+    return test;
+}
+
+BlockTest mark(BlockTest::Shape shape, std::uint64_t at) {
+    BlockTest test;
+    if (at != NPOS) {
+        test.shape = shape;
+        test.at = at;
+    }
+    return test;
+}
+
+BlockTest testBlock(LxAccess& text, const LxOperand& operand, std::uint64_t a, std::uint64_t size) {
+    char32_t cp = INVALID_CP;
+    switch (operand.id) {
+        case 23:  // space
+            return text.get(a) == 0x20 ? stretch(a, a, size) : BlockTest();
+        case 24:  // blank
+            return stretch(a, findBlank(text, a), size);
+        case 25: {  // char
+            const auto d = getCP(text, a, cp);
+            if (d <= 0)
+                return BlockTest();
+            if (!std::isnan(operand.repeatLow)) {
+                const double value = static_cast<double>(cp);
+                const bool inside = std::isnan(operand.repeatHigh)
+                                        ? value == operand.repeatLow
+                                        : value >= operand.repeatLow && value <= operand.repeatHigh;
+                if (!inside)
+                    return BlockTest();
+            }
+            return stretch(a, a + static_cast<std::uint64_t>(d) - 1, size);
+        }
+        case 26: {  // letter
+            const auto d = getCP(text, a, cp);
+            return d > 0 && isLetter(cp) ? stretch(a, a + static_cast<std::uint64_t>(d) - 1, size) : BlockTest();
+        }
+        case 27: {  // digit
+            const auto d = getCP(text, a, cp);
+            bool flags[16];
+            std::memcpy(flags, operand.attr, sizeof(flags));
+            return d > 0 && isDigit(cp, flags) ? stretch(a, a + static_cast<std::uint64_t>(d) - 1, size)
+                                               : BlockTest();
+        }
+        case 28:  // word
+            return stretch(a, findWord(text, a), size);
+        case 29:  // bos
+            return mark(BlockTest::BEGIN, testBOS(text, a));
+        case 30:  // eos
+            return stretch(a, findEOS(text, a), size);
+        case 31:  // bol
+            return mark(BlockTest::BEGIN, testBOL(text, a));
+        case 32:  // eol
+            return stretch(a, findEOL(text, a), size);
+        case 33:  // bot
+            return mark(BlockTest::BEGIN, a == 0 ? 0 : NPOS);
+        case 35:  // bow
+            return mark(BlockTest::BEGIN, testBOW(text, a));
+        case 36:  // eow
+            return mark(BlockTest::END, findEOW(text, a));
+        case 37:  // bomark
+            return stretch(a, findBOMark(text, a), size);
+        default:  // eot never inside the text; unknown codes match nothing
+            return BlockTest();
+    }
+}
+
+// A leading sub-operand of "find" whose outcome at a place can be tested
+// apart from a pass: without attributes (but "~" on a literal), a literal
+// as plainLiteral allows or a block tested by testBlock.
+bool plainLead(const LxOperand& operand) {
+    if (operand.kind == KIND_TEXT)
+        return plainLiteral(operand);
+    if (operand.kind != KIND_BLOCK || operand.id < 23 || operand.id > 37 || operand.id == 34)
+        return false;
+    for (int flag = 0; flag < 16; ++flag)
+        if (operand.attr[flag])
+            return false;
+    return true;
+}
+
+// First place at or after from, on the code-point steps, where the plain
+// lead matches; -1 when there is none before the end of the text.
+std::uint64_t findLead(LxAccess& text, const LxOperand& lead, std::uint64_t from) {
+    const std::uint64_t size = text.size();
+    for (std::uint64_t p = from; p != NPOS && p < size; p = getNextCP(text, p))
+        if (testBlock(text, lead, p, size).shape != BlockTest::NONE)
+            return p;
+    return NPOS;
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------------------
@@ -401,140 +508,39 @@ void LxParlune::matchBlock(LxOperand& operand) {
         return;
     }
 
-    // A stretch [a, e] consumed; a truncated sequence at the end of the text
-    // is cut at the last byte.
-    auto consume = [&](std::uint64_t e) {
-        if (e >= size)
-            e = size - 1;
-        addPosMatch(a, e, operand);
-        setLogicPos(e + 1, operand);
-    };
-    char32_t cp = INVALID_CP;
+    if (operand.id == 38) {  // move
+        std::uint64_t target = a;
+        if (std::isnan(operand.repeatLow))
+            movePos(1, target);
+        else if (std::isinf(operand.repeatLow) && operand.repeatLow > 0)
+            target = NPOS;
+        else
+            movePos(static_cast<double>(toCount(operand.repeatLow)), target);
+        if (target != NPOS) {
+            setLogicPos(target, operand);
+            addPosMatch(operand);
+        } else {
+            addNegMatch(a, operand);
+        }
+        return;
+    }
 
-    switch (operand.id) {
-        case 23: {  // space
-            if (text.get(a) == 0x20)
-                return consume(a);
+    const BlockTest test = testBlock(text, operand, a, size);
+    switch (test.shape) {
+        case BlockTest::STRETCH:
+            addPosMatch(a, test.at, operand);
+            setLogicPos(test.at + 1, operand);
             break;
-        }
-        case 24: {  // blank
-            const std::uint64_t e = findBlank(text, a);
-            if (e != NPOS && e >= a)
-                return consume(e);
+        case BlockTest::BEGIN:
+            addPosMatch(test.at, NPOS, operand);
             break;
-        }
-        case 25: {  // char
-            const auto d = getCP(text, a, cp);
-            if (d > 0) {
-                bool ok = true;
-                if (!std::isnan(operand.repeatLow)) {
-                    const double value = static_cast<double>(cp);
-                    if (std::isnan(operand.repeatHigh))
-                        ok = value == operand.repeatLow;
-                    else
-                        ok = value >= operand.repeatLow && value <= operand.repeatHigh;
-                }
-                if (ok)
-                    return consume(a + static_cast<std::uint64_t>(d) - 1);
-            }
+        case BlockTest::END:
+            addPosMatch(NPOS, test.at, operand);
             break;
-        }
-        case 26: {  // letter
-            const auto d = getCP(text, a, cp);
-            if (d > 0 && isLetter(cp))
-                return consume(a + static_cast<std::uint64_t>(d) - 1);
-            break;
-        }
-        case 27: {  // digit
-            const auto d = getCP(text, a, cp);
-            if (d > 0 && isDigit(cp, operand.attr))
-                return consume(a + static_cast<std::uint64_t>(d) - 1);
-            break;
-        }
-        case 28: {  // word
-            const std::uint64_t e = findWord(text, a);
-            if (e != NPOS && e >= a)
-                return consume(e);
-            break;
-        }
-        case 29: {  // bos
-            const std::uint64_t b = testBOS(text, a);
-            if (b != NPOS) {
-                addPosMatch(b, NPOS, operand);
-                return;
-            }
-            break;
-        }
-        case 30: {  // eos
-            const std::uint64_t e = findEOS(text, a);
-            if (e != NPOS && e >= a)
-                return consume(e);
-            break;
-        }
-        case 31: {  // bol
-            const std::uint64_t b = testBOL(text, a);
-            if (b != NPOS) {
-                addPosMatch(b, NPOS, operand);
-                return;
-            }
-            break;
-        }
-        case 32: {  // eol
-            const std::uint64_t e = findEOL(text, a);
-            if (e != NPOS && e >= a)
-                return consume(e);
-            break;
-        }
-        case 33: {  // bot
-            if (a == 0) {
-                addPosMatch(0, NPOS, operand);
-                return;
-            }
-            break;
-        }
-        case 34:  // eot: never inside the text
-            break;
-        case 35: {  // bow
-            const std::uint64_t b = testBOW(text, a);
-            if (b != NPOS) {
-                addPosMatch(b, NPOS, operand);
-                return;
-            }
-            break;
-        }
-        case 36: {  // eow
-            const std::uint64_t e = findEOW(text, a);
-            if (e != NPOS) {
-                addPosMatch(NPOS, e, operand);
-                return;
-            }
-            break;
-        }
-        case 37: {  // bomark
-            const std::uint64_t e = findBOMark(text, a);
-            if (e != NPOS && e >= a)
-                return consume(e);
-            break;
-        }
-        case 38: {  // move
-            std::uint64_t target = a;
-            if (std::isnan(operand.repeatLow))
-                movePos(1, target);
-            else if (std::isinf(operand.repeatLow) && operand.repeatLow > 0)
-                target = NPOS;
-            else
-                movePos(static_cast<double>(toCount(operand.repeatLow)), target);
-            if (target != NPOS) {
-                setLogicPos(target, operand);
-                addPosMatch(operand);
-                return;
-            }
-            break;
-        }
         default:
+            addNegMatch(a, operand);
             break;
     }
-    addNegMatch(a, operand);
 }
 
 // ---------------------------------------------------------------------------
@@ -550,9 +556,10 @@ void LxParlune::matchLogical(LxOperand& operand) {
     std::vector<LxOperand>& subs = operand.operands;
 
     // The fast search may replace the one-code-point steps of "find" when its
-    // first sub-operand is a plain literal: between two places where that
-    // literal matches, every pass fails at once and is undone.
+    // first sub-operand is a plain literal or block: between two places where
+    // that operand matches, every pass fails at once and is undone.
     const bool literalLead = operand.id == OPD_FIND && !subs.empty() && plainLiteral(subs[0]);
+    const bool blockLead = operand.id == OPD_FIND && !subs.empty() && !literalLead && plainLead(subs[0]);
 
     if (operand.id == OPD_FIND && !subs.empty() && textOpd(subs[0].id)) {
         if (literalLead) {
@@ -650,17 +657,18 @@ void LxParlune::matchLogical(LxOperand& operand) {
         if (word & ACT_ADVANCE) {
             std::uint64_t next = position;
             movePos(1, next);
-            if (literalLead && next != NPOS) {
-                // Jump to the next place where the leading literal matches.
+            if ((literalLead || blockLead) && next != NPOS) {
+                // Jump to the next place where the leading operand matches.
                 // Every place stepped over would fail its pass at once and,
                 // not moving, mark the operand unchanged; the jump does the
                 // same. A place the steps could not land on is left to the
                 // steps.
-                const std::uint64_t found = findLiteral(text, subs[0], next);
+                const std::uint64_t found =
+                    literalLead ? findLiteral(text, subs[0], next) : findLead(text, subs[0], next);
                 if (found == NPOS) {
                     operand.posUnchanged = true;
                     next = NPOS;
-                } else if (found != next && onStepPath(text, next, found)) {
+                } else if (found != next && (blockLead || onStepPath(text, next, found))) {
                     operand.posUnchanged = true;
                     next = found;
                 }

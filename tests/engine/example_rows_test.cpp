@@ -185,17 +185,19 @@ TEST(ExampleRows, EveryRowStoresItsExpectedResults) {
         EXPECT_EQ(getErrorMsg(), "");
         EXPECT_EQ(engine.results.texts, row.want);
         // A row that expects results matched; the five lists stay parallel.
-        if (!row.want.empty())
+        if (!row.want.empty()) {
             EXPECT_TRUE(matched);
+        }
         EXPECT_EQ(engine.results.positions.size(), engine.results.texts.size());
         // Every closed result is the text between its positions.
         for (std::size_t i = 0; i < engine.results.texts.size(); ++i) {
             const std::uint64_t begin = engine.results.positions[i][0];
             const std::uint64_t end = engine.results.positions[i][1];
-            if (begin != std::uint64_t(-1) && end != std::uint64_t(-1))
+            if (begin != std::uint64_t(-1) && end != std::uint64_t(-1)) {
                 EXPECT_EQ(engine.results.texts[i], subject.substr(begin, end - begin + 1));
-            else
+            } else {
                 EXPECT_EQ(engine.results.texts[i], "");
+            }
         }
         engine.text.reset();
         templates.clear("roadMarker");

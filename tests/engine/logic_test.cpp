@@ -367,10 +367,11 @@ TEST(Logic, LogicalOperandWithoutSubOperandsFails) {
         const Outcome out = run(engine, "a");
         EXPECT_EQ(out.error, "");
         EXPECT_EQ(out.matched, negated);
-        if (negated)
+        if (negated) {
             EXPECT_EQ(out.hits, (std::vector<Hit>{{"", 0, NPOS}}));
-        else
+        } else {
             EXPECT_TRUE(out.hits.empty());
+        }
     }
 }
 
@@ -384,6 +385,52 @@ TEST(Logic, MissingCaptureEndsTheRunWithItsError) {
     // Results stored before the failure stay.
     const Outcome out = run("match 'a'\nend\nmatch (#nope#)", "ab");
     EXPECT_EQ(out.hits, (std::vector<Hit>{{"a", 0, 0}}));
+}
+
+TEST(Logic, JumpsToLeadingOperandsGiveTheSameResultsAsSteps) {
+    // A "find" whose first sub-operand is a plain literal or block jumps from
+    // one place where it matches to the next. With an attribute that does not
+    // change how it matches ("pure") the same operand is tried at every code
+    // point instead; both must store the same results, also on texts that
+    // are not well-formed UTF-8.
+    struct Pair {
+        const char* jumping;
+        const char* stepping;
+    };
+    const std::vector<Pair> pairs = {
+        {"matchEnd find('TT')\nloop", "matchEnd find(pure 'TT')\nloop"},
+        {"matchEnd find(~'tt' 'x')\nloop", "matchEnd find(pure ~'tt' 'x')\nloop"},
+        {"matchEnd find('T' letter)\nloop", "matchEnd find(pure 'T' letter)\nloop"},
+        {"match find(bow 'a'); ifMatch matchEnd find(eow); loop;",
+         "match find(pure bow 'a'); ifMatch matchEnd find(pure eow); loop;"},
+        {"matchEnd find(digit digit)\nloop", "matchEnd find(pure digit digit)\nloop"},
+        {"matchEnd find(blank 'T')\nloop", "matchEnd find(pure blank 'T')\nloop"},
+        {"matchEnd find(eow char)\nloop", "matchEnd find(pure eow char)\nloop"},
+        {"matchEnd find(bol letter)\nloop", "matchEnd find(pure bol letter)\nloop"},
+        {"match find('x' 'y')", "match find(pure 'x' 'y')"},
+        {"match find(letter 'y')", "match find(pure letter 'y')"},
+    };
+    const std::vector<std::string> texts = {
+        "TT aTT tt xTTx tTx ttx",
+        "\xE0TT T\xC3TT \xF0TTT\xE0\x80TT",
+        "and apple ape, award.\nTea at ten 12 34 5",
+        "\xC3\xA4pple apfel \xE2\x82\xAC 99 a",
+        "xy",
+        "x",
+        "",
+        "xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxy",
+    };
+    for (const Pair& pair : pairs) {
+        for (const std::string& text : texts) {
+            SCOPED_TRACE(std::string(pair.jumping) + " on \"" + text + "\"");
+            const Outcome jumping = run(pair.jumping, text);
+            const Outcome stepping = run(pair.stepping, text);
+            EXPECT_EQ(jumping.hits, stepping.hits);
+            EXPECT_EQ(jumping.matched, stepping.matched);
+        }
+    }
+    // The pairs find something at all.
+    EXPECT_EQ(run(pairs[0].jumping, texts[0]).hits.size(), 3u);
 }
 
 TEST(Logic, RuleFunctionsGiveTheTableWords) {
