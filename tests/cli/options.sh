@@ -144,11 +144,19 @@ prun -g 1 "abc" "xyz"
 expect_total "block below the threshold" "" 0 0
 
 # --- options that replace the run of the arguments -------------------------
+# (The example lists print runs of their own; the request's result line
+# "[1, 2] \"zq\"" is what must not appear.)
 for args in "-e" "--example" "-m" "--main" "-n" "--single" "--unittest=nosuchtest" "--unittest="; do
   # shellcheck disable=SC2086
-  prun $args "$FIND_O" "foo"
-  expect_status "$args" 0
-  expect_lacks "$args runs no request" "total results"
+  prun $args "match find('zq')" "xzqx"
+  expect_lacks "$args runs no request" '[1, 2] "zq"'
+done
+# The request itself prints that line.
+prun "match find('zq')" "xzqx"
+expect_total "the request's line" '[1, 2] "zq"'$'\n' 1 0
+for args in "--unittest=nosuchtest" "--unittest=" "--unittest=NoSuchTest"; do
+  prun "$args" "match find('zq')" "xzqx"
+  expect "$args" "" 0
 done
 prun --unittest=nosuchtest
 expect "unknown self-test" "" 0
