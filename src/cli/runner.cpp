@@ -12,6 +12,7 @@
 #include "runtime/error.h"
 #include "runtime/startup.h"
 #include "runtime/state.h"
+#include "selftest/selfTests.h"
 #include "text/documents.h"
 #include "text/encoding.h"
 #include "text/textutil.h"
@@ -203,7 +204,8 @@ std::string runFileSearch() {
     return engine->resultsToHRF(Parlune::encoding);
 }
 
-// The built-in self-tests; a build without them runs none.
+// The built-in self-tests, weakly bound: a build without some of them runs
+// the others, and a name whose test is missing runs nothing.
 namespace Parlune {
 void unitTestLib() __attribute__((weak));
 void unitTestDigits() __attribute__((weak));
