@@ -161,6 +161,17 @@ done
 prun --unittest=nosuchtest
 expect "unknown self-test" "" 0
 
+# A self-test is found by its name in any letter case.
+prun --unittest=digits
+lower=$OUT
+prun --unittest=DiGiTs
+CHECKS=$((CHECKS + 1))
+[ "$OUT" = "$lower" ] || fail "self-test names are compared after lower-casing"
+# -e comes before the self-test in the dispatch.
+prun --unittest=digits -n
+CHECKS=$((CHECKS + 1))
+if [ -n "$lower" ] && [ "$OUT" = "$lower" ]; then fail "-n must win over unittest"; fi
+
 # --- options alone --------------------------------------------------------
 # A request without a script ends at once, silently.
 for args in "-t" "-u" "-r x" "-s" "-d out.txt" "-o" "-q txt"; do
