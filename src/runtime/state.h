@@ -3,8 +3,11 @@
 // destroyed last at thread exit.
 #pragma once
 
+#include <map>
+#include <memory>
 #include <string>
 
+#include "interface/LxManagedObj.h"
 #include "runtime/LxConfig.h"
 
 namespace Parlune {
@@ -24,9 +27,11 @@ struct LxThreadState {
     bool logBufferStrip = false;        // the trim marker was put in front
     unsigned long templateLevel = 0;    // nesting depth of template expansion
     // Library interface, per thread: next engine id and buffer reuse mode.
-    // (The engine table itself belongs to the interface.)
     int curId = 1;
     bool relocateBuffer = false;
+    // The library's engines of this thread by id. Last, so that they are
+    // destroyed first at thread exit, while the rest of the record exists.
+    std::map<int, std::unique_ptr<LxManagedObj>> objects;
 };
 
 // The calling thread's record.
