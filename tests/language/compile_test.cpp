@@ -550,6 +550,11 @@ TEST_F(Compile, TemplatesAreExpandedBeforeScanning) {
     // The definition stays in the store: a later script may use it alone.
     ASSERT_TRUE(compile("match <CMPMARKER>", engine)) << getErrorExp();
     EXPECT_EQ(printCode(engine.code), "[0] match 'test'; \n[1] null; \n");
+    // Another body under the stored name is refused as a duplicate, and the
+    // compilation does not start.
+    EXPECT_FALSE(compile("< cmpMarker = { 'other' } >  \n  match find( blank <cmpMarker> )", engine));
+    EXPECT_EQ(getErrorMsg(), ERR_DUPLICATE_TEMPLATE + ", 'cmpMarker'");
+    EXPECT_TRUE(engine.code.empty());
     templates.clear("cmpMarker");
 }
 
