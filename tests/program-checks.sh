@@ -45,19 +45,32 @@ printf 'no fruit\n' > notes/misc.txt
 check "README: folder search" $'File: notes/shop.txt,[4, 8] "apple"\n\n' \
   -p notes -q txt "match find('apple')"
 
-# The built-in example lists end with their verdict once they are built in.
+# The built-in example lists: every example must store exactly its expected
+# results, so each run ends with the verdict "all results match" and status
+# 0. Standard input is closed: a run must never wait for the terminal.
+# Each list runs in a folder of its own, where -e writes examples.json.
 for option in -n -m -e; do
-  out=$("$PARLUNE" -c "$CNF" "$option" 2>&1)
+  dir=$WORK/run$option
+  mkdir -p "$dir"
+  out=$(cd "$dir" && timeout 600 "$PARLUNE" -c "$CNF" "$option" </dev/null 2>&1; rc=$?; printf x; exit $rc)
   rc=$?
-  if [ -z "$out" ]; then
-    echo "note: $option prints nothing (no built-in examples in this build)"
-    continue
+  out=${out%x}
+  if [ "$rc" -ne 0 ]; then
+    failures=$((failures + 1))
+    echo "FAIL: $option ends with status $rc"
   fi
   case $out in
-    *"all results match"*) ;;
-    *) failures=$((failures + 1)); echo "FAIL: $option does not end with 'all results match' (status $rc)" ;;
+    *$'\nall results match\n\n') ;;
+    *) failures=$((failures + 1))
+       echo "FAIL: $option does not end with 'all results match'"
+       printf '%s\n' "$out" | grep -B 30 'match failed' | head -60 ;;
   esac
 done
+# -e writes the user examples, all but the 100 MB one, into examples.json.
+if [ "$(grep -c '"counter": ' "$WORK/run-e/examples.json" 2>/dev/null)" != 50 ]; then
+  failures=$((failures + 1))
+  echo "FAIL: -e did not write 50 examples into examples.json"
+fi
 
 if [ "$failures" -ne 0 ]; then
   echo "program checks: $failures failed"
