@@ -1,0 +1,74 @@
+// What the interface tests share: the library's functions as a client of
+// libparlune.so sees them, a private settings folder, fresh threads, and
+// reading handed-out texts.
+#pragma once
+
+#define PARLUNE_C_LINKAGE 1
+#include "interface/interface.h"
+
+#include <gtest/gtest.h>
+
+#include <stdlib.h>
+
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <thread>
+
+namespace client {
+
+// A temporary folder removed with the object.
+class TempDir {
+ public:
+  TempDir() {
+    std::string pattern = (std::filesystem::temp_directory_path() / "parlune-if-XXXXXX").string();
+    const char* made = mkdtemp(pattern.data());
+    if (made != nullptr) path_ = made;
+  }
+  ~TempDir() {
+    std::error_code ignored;
+    if (!path_.empty()) std::filesystem::remove_all(path_, ignored);
+  }
+  TempDir(const TempDir&) = delete;
+  TempDir& operator=(const TempDir&) = delete;
+  const std::string& path() const { return path_; }
+  std::string file(const std::string& name) const { return path_ + "/" + name; }
+
+ private:
+  std::string path_;
+};
+
+// Runs the body on a new thread, so that its engine ids, caller encoding,
+// error state and reuse mode start fresh and leave the test thread alone.
+inline void onFreshThread(const std::function<void()>& body) {
+  std::thread worker(body);
+  worker.join();
+}
+
+// Starts the calling thread with a settings file of its own.
+inline void start(const TempDir& dir, int encoding = 2, bool reuse = false) {
+  const std::string settings = dir.file("settings.json");
+  if (reuse)
+    libInitC(settings.data(), static_cast<int>(settings.size()), encoding);
+  else
+    libInit(settings.data(), static_cast<int>(settings.size()), encoding);
+}
+
+// The text of a handed-out block, which is released.
+inline std::string take(const char* out, int length) {
+  if (out == nullptr) return "<null>";
+  std::string text(out, static_cast<std::size_t>(length));
+  deletePtr(out);
+  return text;
+}
+
+inline std::string errMsg() {
+  const char* out = nullptr;
+  int length = 0;
+  getErrMsg(&out, &length);
+  return take(out, length);
+}
+
+inline int len(const std::string& text) { return static_cast<int>(text.size()); }
+
+}  // namespace client
