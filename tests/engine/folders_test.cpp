@@ -36,8 +36,11 @@ void startLibrary() {
         return;
     started = true;
     char folder[] = "/tmp/parlune-fold-XXXXXX";
-    if (mkdtemp(folder) != nullptr)
+    if (mkdtemp(folder) != nullptr) {
         initLibrary(std::string(folder) + "/settings.json", 2);
+        std::error_code ec;
+        std::filesystem::remove_all(folder, ec);  // nothing reads it again
+    }
 }
 
 std::string slurp(const std::string& path) {

@@ -32,8 +32,11 @@ void startLibrary() {
         return;
     started = true;
     char folder[] = "/tmp/parlune-ops-XXXXXX";
-    if (mkdtemp(folder) != nullptr)
+    if (mkdtemp(folder) != nullptr) {
         initLibrary(std::string(folder) + "/settings.json", 2);
+        std::error_code ec;
+        std::filesystem::remove_all(folder, ec);  // nothing reads it again
+    }
 }
 
 // A scratch folder of one test, removed with everything in it.

@@ -31,8 +31,11 @@ void startLibrary() {
         return;
     started = true;
     char folder[] = "/tmp/parlune-doc-XXXXXX";
-    if (mkdtemp(folder) != nullptr)
+    if (mkdtemp(folder) != nullptr) {
         initLibrary(std::string(folder) + "/settings.json", 2);
+        std::error_code ec;
+        std::filesystem::remove_all(folder, ec);  // nothing reads it again
+    }
 }
 
 std::string slurp(const std::string& path) {
@@ -78,7 +81,7 @@ struct Scratch {
                         "for last in \"$@\"; do :; done\n"
                         "stat -c 'mode %a' \"$last\" >> '" + record + "'\n"
                         "printf 'converted text' > \"$last\"\n");
-        program("failing", "#!/bin/sh\nprintf 'partial' > \"$2\"\nexit 3\n");
+        program("failing", "#!/bin/sh\nfor last in \"$@\"; do :; done\nprintf 'partial' > \"$last\"\nexit 3\n");
         clearError();
     }
     ~Scratch() {
