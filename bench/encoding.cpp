@@ -1,7 +1,9 @@
 // Transcoding throughput on 100 MB texts, beside glibc's iconv on the same
 // data: Latin-1 -> UTF-8, UTF-8 -> UTF-16LE and CP932 -> UTF-8.
 // After the Google Benchmark table a summary prints MB/s of both and the
-// ratio (ours / iconv), each the best of three runs.
+// ratio (ours / iconv), each the best of three runs. Note the two do not do
+// quite the same work: encSrcToDst returns a new string (fresh memory every
+// call), while iconv writes into one buffer allocated before the runs.
 
 #include <benchmark/benchmark.h>
 #include <iconv.h>
@@ -173,9 +175,13 @@ void summary() {
 int main(int argc, char** argv) {
   for (const Pair& p : pairs) {
     benchmark::RegisterBenchmark((std::string("parlune/") + p.name).c_str(), BM_Parlune, p)
-        ->Unit(benchmark::kMillisecond);
+        ->Unit(benchmark::kMillisecond)
+        ->MinWarmUpTime(0.5)
+        ->MinTime(2.0);
     benchmark::RegisterBenchmark((std::string("iconv/") + p.name).c_str(), BM_Iconv, p)
-        ->Unit(benchmark::kMillisecond);
+        ->Unit(benchmark::kMillisecond)
+        ->MinWarmUpTime(0.5)
+        ->MinTime(2.0);
   }
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;

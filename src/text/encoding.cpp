@@ -234,6 +234,8 @@ struct EncUtf16 {
 
 // ---------------------------------------------------------------------------
 // UTF-32 and ASCII: the bytes as they are, in the named order on every host.
+// The units are put together and taken apart by shifts, which gives the
+// same values on hosts of either byte order without testing which one runs.
 
 template <bool Big>
 struct DecUtf32 {
@@ -412,7 +414,7 @@ char32_t valueAt(const Dec& dec, const std::string& text, unsigned long pos) {
 
 template <class Enc>
 std::string encodeOne(const Enc& enc, char32_t cp) {
-  unsigned char buf[4];
+  unsigned char buf[4] = {0, 0, 0, 0};
   const int n = enc(cp, buf);
   return std::string(reinterpret_cast<const char*>(buf), static_cast<std::size_t>(n));
 }
@@ -490,6 +492,11 @@ class OutBuffer {
   std::string out_;
 };
 
+// A word read from memory with its first byte in the lowest bits.
+inline std::uint64_t littleEndianWord(std::uint64_t w) {
+  return isBigEndian ? __builtin_bswap64(w) : w;
+}
+
 // The workers are copied into locals, and the write position is kept in
 // locals, so that the byte stores into the result (which may alias anything)
 // do not force them to be reloaded for every code point.
@@ -504,24 +511,33 @@ std::string convertLoop(std::string_view in, std::size_t reserve, const Dec& dec
   std::size_t have = 0;
   std::size_t o = 0;
   std::size_t pos = 0;
-  auto put = [&](char32_t cp) PARLUNE_INLINE_LAMBDA {
+  // Room for 8 more code points of up to 4 bytes.
+  auto room = [&]() PARLUNE_INLINE_LAMBDA {
     if (o + 32 > have) {
       out.grow(o);
       base = out.data();
       have = out.size();
     }
+  };
+  auto put = [&](char32_t cp) PARLUNE_INLINE_LAMBDA {
+    room();
     o += static_cast<std::size_t>(enc(cp, base + o));
   };
   // All but the last 3 bytes: the decoder may read 4 bytes in place.
   const std::size_t safeEnd = size >= 4 ? size - 3 : 0;
   while (pos < safeEnd) {
     if constexpr (std::is_same_v<Dec, DecUtf8>) {
-      // Runs of ASCII, eight bytes at a time.
-      std::uint64_t word;
-      if (pos + 8 <= size && (std::memcpy(&word, src + pos, 8), (word & 0x8080808080808080ull) == 0)) {
-        for (int i = 0; i < 8; ++i) put(src[pos + i]);
-        pos += 8;
-        continue;
+      // ASCII, eight bytes at a time: the bytes before the first one with
+      // the high bit set stand for themselves.
+      if (pos + 8 <= size) {
+        std::uint64_t word;
+        std::memcpy(&word, src + pos, 8);
+        word = littleEndianWord(word) & 0x8080808080808080ull;
+        const int ascii = word == 0 ? 8 : __builtin_ctzll(word) / 8;
+        room();
+        for (int i = 0; i < ascii; ++i) o += static_cast<std::size_t>(enc(src[pos + i], base + o));
+        pos += static_cast<std::size_t>(ascii);
+        if (ascii == 8 || pos >= safeEnd) continue;
       }
     }
     char32_t cp = 0;
