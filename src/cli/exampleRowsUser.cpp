@@ -420,9 +420,11 @@ std::vector<LxExmpl> userExamples = {
             {"Main Street 12, 10115 Berlin", "Oak Road 7, 80331 Munich", "Elm Street 3, 20095 Hamburg", "Bay Road 101, 50667 Cologne"}),
     // user example 49
     LxExmpl("task: find parameters of function configGetChar()\n"
-            "how:  find the function name with its bracket and skip it (not stored),\n"
-            "      then match all characters up to the closing bracket",
-            "match find( skip 'configGetChar(' repeat[1,@]( !')' char ) )",
+            "how:  find the function name with its bracket and skip it (not stored), match the first\n"
+            "      character behind it, find the closing bracket and end the result right before it",
+            "match find( skip 'configGetChar(' char ) \n"
+            "match find( ')' ) \n"
+            "endlast",
             "if (configGetChar(\"decimalPoint\", c)) print(c);",
             {"\"decimalPoint\", c"}),
     // user example 50

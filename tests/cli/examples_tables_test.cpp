@@ -3,6 +3,7 @@
 // exactly its expected results.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -693,5 +694,29 @@ TEST(ExampleTables, EveryExampleStoresItsExpectedResults) {
             EXPECT_EQ(getErrorMsg(), "");
             EXPECT_EQ(engine.results.texts, example.expected);
         }
+    }
+}
+
+// Four keywords appear only in rows beyond the forty given in full; the lists
+// still show each of them at work.
+TEST(ExampleTables, EveryKeywordOfTheOtherRowsIsUsed) {
+    std::vector<bool> given(154, false);
+    for (const GivenRow& row : givenRows())
+        given[row.user ? row.number - 1 : 51 + row.number - 1] = true;
+    for (const char* keyword : {"endlast", "tag", "islower", "oct"}) {
+        SCOPED_TRACE(keyword);
+        int uses = 0;
+        for (std::size_t i = 0; i < 153; ++i) {
+            const LxExmpl& example = i < 51 ? userExamples[i] : testExamples[i - 51];
+            std::string script = example.source;
+            for (char& c : script)
+                c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+            const std::size_t at = script.find(keyword);
+            if (at != std::string::npos) {
+                EXPECT_FALSE(given[i]) << "example " << i + 1;
+                ++uses;
+            }
+        }
+        EXPECT_GT(uses, 0);
     }
 }
