@@ -111,9 +111,12 @@ bool runOne(const Parlune::LxExmpl& example, std::uint64_t n) {
 bool runExampleChecks() {
     bool failed = false;
     try {
-        const std::uint64_t size = examples.size();
-        std::uint64_t end = size;
-        if (noItems >= 0 && startIndex + static_cast<std::uint64_t>(noItems) < end)
+        // Up to, not including, the smaller of the size and startIndex +
+        // noItems (a negative count runs nothing).
+        std::uint64_t end = examples.size();
+        if (noItems < 0)
+            end = 0;
+        else if (static_cast<std::uint64_t>(noItems) < end && startIndex + static_cast<std::uint64_t>(noItems) < end)
             end = startIndex + static_cast<std::uint64_t>(noItems);
         for (std::uint64_t i = startIndex; i < end; ++i) {
             if (!runOne(examples[i], i + 1))

@@ -8,6 +8,7 @@
 #include <sstream>
 #include <string>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 #include "cli/examples.h"
@@ -160,6 +161,16 @@ TEST(ExamplesRunner, ControlGlobals) {
     noItems = 10000;
     EXPECT_TRUE(run.passed);
     EXPECT_EQ(run.out.find("example 2"), std::string::npos);
+    // No example at all: a count of 0, a negative count, a start behind the list.
+    for (const auto& limits : {std::pair<std::uint64_t, std::int64_t>{0, 0}, {0, -1}, {1, -1}, {3, 5}}) {
+        startIndex = limits.first;
+        noItems = limits.second;
+        run = runList(list);
+        EXPECT_TRUE(run.passed);
+        EXPECT_EQ(run.out, verdict(true));
+    }
+    startIndex = 0;
+    noItems = 10000;
     // Without source and text.
     showSource = false;
     showText = false;
