@@ -175,6 +175,9 @@ public:
     bool rootOperand = false;
     std::uint64_t rulePassStart = std::uint64_t(-1);
     std::uint64_t* ruleCount = nullptr;
+    // Nesting depth of matchOpd calls: the recursion follows the operand
+    // tree, and a tree deeper than the stack allows ends the run instead.
+    std::uint64_t matchDepth = 0;
 
     // ----- end of run loop and matching -----
     // ===================================================================

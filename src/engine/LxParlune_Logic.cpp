@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstring>
 #include <stdexcept>
+#include <string>
 
 #include "engine/LxParlune.h"
 #include "runtime/error.h"
@@ -63,6 +64,9 @@ constexpr unsigned short WORD_FAIL = 20;     // failure, stop
 constexpr unsigned short WORD_RETRY = 50;    // undo the pass, advance one code point, new pass
 constexpr unsigned short WORD_UNDO_OK = 76;  // undo the pass, success, stop
 constexpr unsigned short WORD_UNDO_FAIL = 84;  // undo the pass, failure, stop
+
+// Deepest operand tree matched; far beyond any script written by hand.
+constexpr std::uint64_t MAX_DEPTH = 1000;
 
 constexpr unsigned short SELECT_UPPER = 14;
 constexpr unsigned short SELECT_LOWER = 15;
@@ -355,6 +359,19 @@ void LxParlune::matchOpd(LxOperand& operand, LxOperand& parent) {
     // it is shared by every statement and is never written.
     const bool root = rootOperand || &parent == &nullOperand;
     rootOperand = false;
+    if (root)
+        matchDepth = 0;
+    // Each level of the operand tree costs a few stack frames; a script
+    // nested deeper than any real one ends the run with an error.
+    struct DepthGuard {
+        std::uint64_t& depth;
+        explicit DepthGuard(std::uint64_t& d) : depth(d) { ++depth; }
+        ~DepthGuard() { --depth; }
+    } guard(matchDepth);
+    if (matchDepth > MAX_DEPTH) {
+        setError(ERR_SYSTEM + ", operands nested deeper than " + std::to_string(MAX_DEPTH));
+        throw std::runtime_error(ERR_FATAL);
+    }
 
     const bool negated = operand.attr[ATTR_NOT];
     if (negated)

@@ -433,6 +433,19 @@ TEST(Logic, JumpsToLeadingOperandsGiveTheSameResultsAsSteps) {
     EXPECT_EQ(run(pairs[0].jumping, texts[0]).hits.size(), 3u);
 }
 
+TEST(Logic, DeepOperandTreesEndTheRunInsteadOfTheStack) {
+    auto nested = [](int depth) {
+        return "match " + std::string(depth, '(') + "'a'" + std::string(depth, ')');
+    };
+    const Outcome shallow = run(nested(500), "a");
+    EXPECT_EQ(shallow.error, "");
+    EXPECT_EQ(shallow.hits, (std::vector<Hit>{{"a", 0, 0}}));
+    const Outcome deep = run(nested(5000), "a");
+    EXPECT_FALSE(deep.matched);
+    EXPECT_EQ(deep.error, "system error, operands nested deeper than 1000");
+    EXPECT_TRUE(deep.hits.empty());
+}
+
 TEST(Logic, RuleFunctionsGiveTheTableWords) {
     // The rules called directly on hand-made operands: the action words of
     // the table.
