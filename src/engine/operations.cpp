@@ -242,6 +242,18 @@ std::vector<Span> fileSpans(LxParlune& engine, const LxFileText& file, std::uint
                          file.encoding);
 }
 
+// A block engine rates the whole text; its one result names no place in it,
+// and "replacing" it would overwrite the first byte of the file. Like the
+// in-memory operations, which run the (absent) script of such an engine,
+// the file operations refuse it.
+bool refuseBlockEngine(const LxParlune& engine) {
+    if (engine.mode != 3)
+        return false;
+    clearError();
+    setError(ERR_INVALID_CODE);
+    return true;
+}
+
 std::uint64_t fileSize(const std::string& path) {
     std::error_code ec;
     const std::uintmax_t size = std::filesystem::file_size(path, ec);
@@ -382,6 +394,8 @@ bool LxParlune::replaceFile(const std::string& inPath, const std::string& outPat
         setError(ERR_FILE + ", in- and out file must differ");
         return false;
     }
+    if (refuseBlockEngine(*this))
+        return false;
     LxFileText file;
     const bool found = runFileUtf8(*this, inPath, encoding, file);
     std::vector<Span> spans;
@@ -401,6 +415,8 @@ bool LxParlune::splitFile(const std::string& inPath, const std::string& outPath,
         setError(ERR_FILE + ", in- and out file must differ");
         return false;
     }
+    if (refuseBlockEngine(*this))
+        return false;
     LxFileText file;
     const bool found = runFileUtf8(*this, inPath, encoding, file);
     std::vector<Span> spans;

@@ -460,6 +460,48 @@ TEST(Operations, OutputReplacedWholeAndUnwritableOutputReported) {
     EXPECT_EQ(slurp(in), "a test");
 }
 
+TEST(Operations, EmptyMatchesInFiles) {
+    // One empty result at the first byte: inserted only with useEmpty on;
+    // a cut there writes no line end.
+    for (bool useEmpty : {false, true}) {
+        SCOPED_TRACE(useEmpty);
+        SettingsGuard guard;
+        Scratch s;
+        auto engine = compile("match !'x'\nloop");
+        config.useEmpty = useEmpty;
+        const std::string in = s.file("in.txt", "abc");
+        ASSERT_TRUE(engine->replaceFile(in, s.path("r.txt"), "<>", 2));
+        EXPECT_EQ(slurp(s.path("r.txt")), useEmpty ? "<>abc" : "abc");
+        ASSERT_TRUE(engine->splitFile(in, s.path("s.txt"), 2));
+        EXPECT_EQ(slurp(s.path("s.txt")), "abc");
+    }
+}
+
+TEST(Operations, SimilarityEnginesOnFiles) {
+    SettingsGuard guard;
+    Scratch s;
+    config.patternNearest = 1;  // plain Levenshtein
+    const std::string in = s.file("in.txt", "a tast and a tent");
+    LxParlune nearest("test", 0.75, 2, 2);
+    ASSERT_TRUE(nearest.replaceFile(in, s.path("r.txt"), "X", 2)) << getErrorMsg();
+    EXPECT_EQ(slurp(s.path("r.txt")), "a X and a X");
+    ASSERT_TRUE(nearest.splitFile(in, s.path("s.txt"), 2)) << getErrorMsg();
+    EXPECT_EQ(slurp(s.path("s.txt")), "a \n and a \n");
+
+    // A block rating names no place in the text: nothing is cut or
+    // overwritten, as with the in-memory operations.
+    LxParlune block("a tast and a tent", 0.5, 3, 2);
+    ASSERT_TRUE(block.matchFile(in, 2));
+    EXPECT_FALSE(block.replaceFile(in, s.path("b.txt"), "X", 2));
+    EXPECT_EQ(getErrorMsg(), "invalid code");
+    EXPECT_FALSE(block.splitFile(in, s.path("b.txt"), 2));
+    EXPECT_EQ(getErrorMsg(), "invalid code");
+    EXPECT_FALSE(block.replace("a tast", "X", 2));
+    EXPECT_EQ(getErrorMsg(), "invalid code");
+    EXPECT_FALSE(fs::exists(s.path("b.txt")));
+    EXPECT_EQ(slurp(in), "a tast and a tent");
+}
+
 TEST(Operations, FileOperationsOnMissingInput) {
     Scratch s;
     auto engine = compile(FIND_TEST);
