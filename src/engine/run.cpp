@@ -3,6 +3,8 @@
 // statements, tests their conditions, follows jumps, loops and totals, hands
 // match statements to operand matching and closes the last open range.
 #include <chrono>
+#include <cstdint>
+#include <set>
 #include <stdexcept>
 #include <string>
 
@@ -49,6 +51,46 @@ enum : unsigned short {
     COND_ELSE = 5
 };
 
+// The states in which backward jumps of conditions arrived since the
+// position or the number of results last changed. Everything a statement
+// reads is in the state, so arriving twice in one state is an endless loop.
+class BackJumps {
+public:
+    // False when the engine arrives in a state it arrived in before.
+    bool arrive(const LxParlune& engine, std::uint64_t loopPos) {
+        const std::uint64_t count = engine.results.files.size();
+        if (engine.position != position || count != resultCount) {
+            seen.clear();
+            position = engine.position;
+            resultCount = count;
+        }
+        std::string key;
+        auto add = [&key](std::uint64_t value) { key.append(reinterpret_cast<const char*>(&value), sizeof value); };
+        add(engine.prevIp);
+        add(engine.ip);
+        add(engine.resultBegin);
+        add(engine.resultEnd);
+        add(loopPos);
+        add(engine.names.size());
+        add(reinterpret_cast<std::uintptr_t>(engine.lastMatched));
+        add((engine.matchFlag ? 1u : 0u) | (engine.elseFlag ? 2u : 0u) | (engine.matched ? 4u : 0u) |
+            (engine.namePending ? 8u : 0u) | (engine.nameAdd ? 16u : 0u));
+        for (const LxOperator& statement : engine.code)
+            if (statement.id == 12)
+                add(statement.counter);
+        add(engine.tag.size());
+        key += engine.tag;
+        add(engine.pendingName.size());
+        key += engine.pendingName;
+        return seen.insert(key).second;
+    }
+
+private:
+    std::uint64_t position = NPOS - 1;
+    std::uint64_t resultCount = NPOS;
+    std::set<std::string> seen;
+};
+
 constexpr unsigned short ACTION_SET_MATCH = 8;
 constexpr unsigned short ACTION_SET_NO_MATCH = 16;
 
@@ -56,6 +98,7 @@ constexpr unsigned short ACTION_SET_NO_MATCH = 16;
 
 bool LxParlune::process() {
     std::uint64_t loopPos = 0;
+    BackJumps backJumps;
     resetTime();
     if (code.empty()) {
         setError(ERR_INVALID_CODE);
@@ -84,8 +127,15 @@ bool LxParlune::process() {
                 log("\n-> operator[" + std::to_string(ip) + "]: " + printOpr(statement) + " , match(" +
                         (matchFlag ? "true" : "false") + ")",
                     position);
-            if (!checkCondition(statement.condition))
+            if (!checkCondition(statement.condition)) {
+                // A condition whose target lies behind it makes a loop of its
+                // own. When it comes back to a state it was in before, with
+                // the position and the results unchanged, it would repeat
+                // for ever: the run ends as an ending loop does.
+                if (ip != NPOS && prevIp != NPOS && ip <= prevIp && !backJumps.arrive(*this, loopPos))
+                    invalidInstr();
                 continue;
+            }
             if (prevIp == NPOS || prevIp < ip) {
                 // Entering a loop moving forward: its totals count from 0
                 // again and remember where the results stood.

@@ -204,6 +204,20 @@ TEST(Run, ConditionsAndElse) {
     });
 }
 
+TEST(Run, ConditionsJumpingBackwards) {
+    // The last statement of a block, still open at its "}", jumps back to the
+    // block's first statement when its condition fails: a loop of its own.
+    check({
+        {"{ moveon\nmatch 'x'\nifNoMatch moveon }", "axbx", {{"xbx", 1, 3}}},
+        // A loop that comes back to the same state without moving would run
+        // for ever; it ends the run instead.
+        {"match all( any( '+' digit ) '.' )\nifMatch { end \n} else { \n  match all( '.' digit ) \n"
+         "  ifMatch end !}\nmoveon \nloop",
+         "a +1. .5 x", {}},
+        {"{ match 'x'\nifMatch end }", "abc", {}},
+    });
+}
+
 TEST(Run, SetmatchChangesTheFlagNotTheRunResult) {
     check({
         {"setmatch\nifMatch match 'a'\nend", "a", {{"a", 0, 0}}},
