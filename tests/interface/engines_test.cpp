@@ -617,3 +617,59 @@ TEST(InterfaceEngines, RefusedTextsFailThroughTheCommonPattern) {
     EXPECT_EQ(getResultSize(id), 2);
   });
 }
+
+// ----- threads -----
+
+TEST(InterfaceEngines, BlocksOutliveTheThreadAndItsEngines) {
+  const char* kept = nullptr;
+  int length = 0;
+  std::size_t engines = 0;
+  onFreshThread([&] {
+    TempDir dir;
+    start(dir);
+    const int id = newCode(A_WORDS);
+    ASSERT_TRUE(match(id, "an apple", 8));
+    ASSERT_TRUE(getResultStr(id, 1, &kept, &length));
+    engines = objects.size();
+  });
+  EXPECT_EQ(engines, 1u);
+  ASSERT_NE(kept, nullptr);
+  EXPECT_EQ(std::string(kept, static_cast<std::size_t>(length)), "apple");
+  // Released on another thread than the one it was handed to.
+  Parlune::clearError();
+  deletePtr(kept);
+  EXPECT_EQ(Parlune::errorMsg, "");
+}
+
+TEST(InterfaceEngines, ThreadsUseTheLibraryAtTheSameTime) {
+  constexpr int threads = 4;
+  constexpr int rounds = 25;
+  std::vector<std::string> failures(threads);
+  std::vector<std::thread> workers;
+  for (int t = 0; t < threads; ++t) {
+    workers.emplace_back([t, &failures] {
+      TempDir dir;
+      start(dir, 2, t % 2 == 0);
+      const std::string text = std::string(static_cast<std::size_t>(t + 1), 'a') + " ant " + std::to_string(t);
+      const std::vector<Word> words = wordsWithA(text);
+      for (int r = 0; r < rounds; ++r) {
+        const int id = newCode(A_WORDS);
+        if (id != 1) failures[t] = "id " + std::to_string(id);
+        if (!match(id, text.data(), len(text))) failures[t] = "no match";
+        if (getResultSize(id) != static_cast<int>(words.size())) failures[t] = "count";
+        const char* out = nullptr;
+        int length = 0;
+        if (!getResultStr(id, 0, &out, &length) || std::string(out, static_cast<std::size_t>(length)) != words[0].text)
+          failures[t] = "text";
+        deletePtr(out);
+        deleteObj(id);
+        const std::string name = "shared" + std::to_string(t);
+        templateSet(name.data(), len(name), "find('a')", 9);
+        templateClear(name.data(), len(name));
+        if (!Parlune::errorMsg.empty()) failures[t] = Parlune::errorMsg;
+      }
+    });
+  }
+  for (auto& worker : workers) worker.join();
+  for (int t = 0; t < threads; ++t) EXPECT_EQ(failures[static_cast<std::size_t>(t)], "") << t;
+}
