@@ -17,6 +17,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <string_view>
 #include <system_error>
 #include <vector>
 
@@ -105,8 +106,12 @@ std::vector<Span> spansOf(const LxResults& results, std::uint64_t size, bool kee
 }
 
 // Moves sorted stretches of the UTF-8 form of a file onto the file's own
-// bytes, walking both texts one character at a time. A stretch whose bounds
-// fall inside a character, or beyond what both texts hold, is dropped.
+// bytes, walking both texts one character at a time. A byte the file's code
+// page cannot read has no counterpart in the UTF-8 form (the conversion
+// leaves it out), so it moves only the file's side. A stretch whose bounds
+// fall inside a character, or beyond what both texts hold, is dropped, and
+// so is one whose file bytes do not read back as the matched text: a
+// stretch is applied only where it is certain, never to the wrong bytes.
 std::vector<Span> toFileOffsets(const std::vector<Span>& spans, const std::string& bytes, const std::string& utf8,
                                 int encoding) {
     std::vector<Span> mapped;
@@ -121,9 +126,11 @@ std::vector<Span> toFileOffsets(const std::vector<Span>& spans, const std::strin
             std::uint64_t n = static_cast<std::uint64_t>(getCPSize(utf8, b));
             if (n == 0)
                 n = 1;
-            std::uint64_t m = static_cast<std::uint64_t>(getCP(bytes, s, cp, encoding));
-            if (m == 0)
-                m = 1;  // a byte the code page cannot read still takes its place
+            const std::uint64_t m = static_cast<std::uint64_t>(getCP(bytes, s, cp, encoding));
+            if (m == 0) {
+                ++s;
+                continue;
+            }
             b += n;
             s += m;
         }
@@ -135,10 +142,17 @@ std::vector<Span> toFileOffsets(const std::vector<Span>& spans, const std::strin
     for (const Span& span : spans) {
         if (!reach(span.begin))
             continue;
+        // Unreadable bytes in front of the match are not part of it.
+        while (s < bytes.size() && getCP(bytes, s, cp, encoding) == 0)
+            ++s;
         const std::uint64_t fileBegin = s;
         if (!reach(span.begin + span.length))
             continue;
-        mapped.push_back({fileBegin, std::min<std::uint64_t>(s, bytes.size()) - fileBegin});
+        const Span onFile{fileBegin, std::min<std::uint64_t>(s, bytes.size()) - fileBegin};
+        if (encToUtf8(std::string_view(bytes).substr(onFile.begin, onFile.length), encoding) !=
+            std::string_view(utf8).substr(span.begin, span.length))
+            continue;
+        mapped.push_back(onFile);
     }
     return mapped;
 }

@@ -347,6 +347,11 @@ std::vector<FileCase> fileCases() {
          std::string("\xFF\xFE" "a\0\n\0b\0\n\0", 10)},
         {"utf16 big-endian", FIND_TEST, std::string("\0t\0e\0s\0t\0!", 10), 4, "ok", std::string("\0o\0k\0!", 6),
          std::string("\0!", 2)},
+        // Bytes the code page cannot read stay where they are.
+        {"cp932 undefined bytes", FIND_TEST, "\x80\x93\xFA\xA0test\x80" "a\xFDtest\xFF", 11, "\xE6\x97\xA5",
+         "\x80\x93\xFA\xA0\x93\xFA\x80" "a\xFD\x93\xFA\xFF", "\x80\x93\xFA\xA0\n\x80" "a\xFD\n\xFF"},
+        {"win1252 unassigned", FIND_TEST, "\x81test\x8D\x90test", 53, "\xE2\x82\xAC", "\x81\x80\x8D\x90\x80",
+         "\x81\n\x8D\x90\n"},
         {"cp932", "match find('\xE6\x9C\xAC'); end; loop;", "\x93\xFA\x96\x7B" "a\x96\x7B", 11, "X",
          "\x93\xFAX" "aX", "\x93\xFA\na\n"},
     };
