@@ -41,9 +41,10 @@ void copyFlag(unsigned char flag, bool& setting) {
 
 }  // namespace
 
-// The shared library carries this function too, but must not offer it as
-// the entry point to programs that link it (their own main would lose).
-__attribute__((visibility("hidden"))) int main(int argc, char* argv[]) {
+// The shared library carries and exports this function too; a client may call
+// it. A program linking the library must then take its own main from an object
+// or archive named before the library.
+int main(int argc, char* argv[]) {
     // The encoding is settled first: the arguments are in it.
     Parlune::encoding = Parlune::getBestEncoding(ENC_DEFAULT);
 
