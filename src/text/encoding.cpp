@@ -345,10 +345,13 @@ std::unique_ptr<PageTables> buildTables(int id) {
 }
 
 // Tables of a code page id (isPageId), built on first use, once per process.
+// They are never destroyed: code that runs while the process shuts down (a
+// last log line, say) may still convert text after this file's statics are
+// gone.
 const PageTables& pageTables(int id) {
   static std::array<std::once_flag, 60> once;
-  static std::array<std::unique_ptr<PageTables>, 60> tables;
-  std::call_once(once[id], [id] { tables[id] = buildTables(id); });
+  static std::array<const PageTables*, 60> tables{};
+  std::call_once(once[id], [id] { tables[id] = buildTables(id).release(); });
   return *tables[id];
 }
 
