@@ -272,6 +272,16 @@ TEST(InterfaceEngines, WholeResultSetsAsTextCSVAndJSON) {
       EXPECT_EQ(out, nullptr);
       EXPECT_EQ(length, 3);
     }
+    // A set without results: no index names a result, a negative one
+    // neither.
+    EXPECT_EQ(getResultSize(id), 0);
+    for (int index : {0, -1}) {
+      int encoding = 9, kind = 9, positionType = 9;
+      EXPECT_FALSE(getResultSpecs(id, index, &encoding, &kind, &positionType));
+      EXPECT_EQ(encoding + kind + positionType, 27);
+      EXPECT_EQ(resultStr(id, index), "<none>");
+      EXPECT_EQ(resultTag(id, index), "<none>");
+    }
     const std::string text = "an apple and an ant";
     const std::vector<Word> words = wordsWithA(text);
     ASSERT_TRUE(match(id, text.data(), len(text)));
