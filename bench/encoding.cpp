@@ -1,5 +1,6 @@
 // Transcoding throughput on 100 MB texts, beside glibc's iconv on the same
-// data: Latin-1 -> UTF-8, UTF-8 -> UTF-16LE and CP932 -> UTF-8.
+// data: Latin-1 -> UTF-8, UTF-8 -> UTF-16LE and CP932 -> UTF-8; and the
+// cost of converting one short text.
 // After the Google Benchmark table a summary prints MB/s of both and the
 // ratio (ours / iconv), each the best of three runs. Note the two do not do
 // quite the same work: encSrcToDst returns a new string (fresh memory every
@@ -140,6 +141,36 @@ void BM_Iconv(benchmark::State& state, const Pair& p) {
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * in.size()));
 }
 
+// Short texts, as the log and the result writers convert them: the cost of
+// a call rather than the throughput of the loop.
+const std::string shortUtf8 = "Gr\xC3\xB6\xC3\x9F" "e, caf\xC3\xA9 and na\xC3\xAFve: 42 results";
+
+void BM_ShortParlune(benchmark::State& state) {
+  for (auto _ : state) {
+    std::string out = Parlune::utf8ToEnc(shortUtf8, Parlune::ENC_LATIN1);
+    benchmark::DoNotOptimize(out.data());
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * shortUtf8.size()));
+}
+
+void BM_ShortIconv(benchmark::State& state) {
+  iconv_t cd = iconv_open("LATIN1", "UTF-8");
+  for (auto _ : state) {
+    // a fresh result each time, as the caller of utf8ToEnc gets
+    std::string out(shortUtf8.size(), '\0');
+    iconv(cd, nullptr, nullptr, nullptr, nullptr);
+    char* src = const_cast<char*>(shortUtf8.data());
+    std::size_t srcLeft = shortUtf8.size();
+    char* dst = &out[0];
+    std::size_t dstLeft = out.size();
+    iconv(cd, &src, &srcLeft, &dst, &dstLeft);
+    out.resize(out.size() - dstLeft);
+    benchmark::DoNotOptimize(out.data());
+  }
+  iconv_close(cd);
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * shortUtf8.size()));
+}
+
 template <class F>
 double bestSeconds(F&& f) {
   double best = 1e30;
@@ -183,6 +214,8 @@ int main(int argc, char** argv) {
         ->MinWarmUpTime(0.5)
         ->MinTime(2.0);
   }
+  benchmark::RegisterBenchmark("parlune/ShortUtf8ToLatin1", BM_ShortParlune);
+  benchmark::RegisterBenchmark("iconv/ShortUtf8ToLatin1", BM_ShortIconv);
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   benchmark::RunSpecifiedBenchmarks();

@@ -466,8 +466,9 @@ class OutBuffer {
   }
   // Makes room for at least 4 more bytes at offset o.
   void grow(std::size_t o) {
-    const std::size_t want = o + CHUNK;
-    if (want > out_.capacity()) {
+    std::size_t want = std::min(o + CHUNK, out_.capacity());
+    if (want < o + 32) {  // the reserved room is used up
+      want = o + CHUNK;
       out_.reserve(std::max(want, out_.capacity() + out_.capacity() / 2));
       adviseHugePages();
     }
@@ -481,7 +482,7 @@ class OutBuffer {
   }
 
  private:
-  static constexpr std::size_t CHUNK = 1u << 18;  // well above the 32 bytes asked for at a time
+  static constexpr std::size_t CHUNK = 1u << 18;  // zeroed ahead of the writes, well above 32 bytes
   void adviseHugePages() {
 #ifdef MADV_HUGEPAGE
     constexpr std::uintptr_t HUGE_PAGE = 2u << 20;
@@ -730,7 +731,8 @@ std::string encSrcToDst(std::string_view text, int src, int dst) {
   if (text.empty()) return std::string();
   if (src == dst) return std::string(text);
   if (!isEncodingId(src) || !isEncodingId(dst)) return std::string();
-  const std::size_t reserve = text.size() * outPerInByte(src, dst) + 16;
+  // the loops ask for 32 bytes of room ahead of the last write
+  const std::size_t reserve = text.size() * outPerInByte(src, dst) + 32;
   if (text.size() >= BYTE_MAP_MIN && (src == ENC_ASCII || (isPageId(src) && pageTables(src).singleByte))) {
     const PageTables* page = src == ENC_ASCII ? nullptr : &pageTables(src);
     return withEncoder(dst, [&](const auto& enc) { return convertByteMapped(text, reserve, page, enc); });
