@@ -8,7 +8,7 @@
 
 namespace Parlune {
 
-// Reads an encoding prefix off a file specification. When the text before
+// Reads an encoding prefix off a file argument. When the text before
 // the first "//" is a known encoding name of 1 to 9 bytes, the name and the
 // "//" are removed and the name's id is returned without opening the file.
 // Otherwise the whole (trimmed) text is the path: the file's byte order mark
