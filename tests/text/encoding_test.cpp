@@ -714,3 +714,16 @@ TEST(EncodingTranscode, AgreesWithStepwiseCodecs) {
     }
   }
 }
+
+// Results of several hundred KB are filled chunk by chunk.
+TEST(EncodingTranscode, LongTextsAgreeWithStepwiseCodecs) {
+  const std::string text = randomBytes(700001, 7);
+  for (const auto& [src, dst] : std::vector<std::pair<int, int>>{{2, 3}, {30, 2}, {11, 6}, {3, 2}, {54, 5}}) {
+    SCOPED_TRACE(std::to_string(src) + " -> " + std::to_string(dst));
+    const std::string got = encSrcToDst(text, src, dst);
+    const std::string want = stepwise(text, src, dst);
+    EXPECT_GT(want.size(), 300000u);
+    ASSERT_EQ(got.size(), want.size());
+    EXPECT_TRUE(got == want);
+  }
+}
