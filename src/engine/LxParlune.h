@@ -130,6 +130,9 @@ public:
     // ----- folder search (folders.cpp) -----
     bool fileSearch(const std::string& folder, const std::string& mask, bool recursive);
 
+    // ----- position self-test (selftest/LxParlune_Test.cpp) -----
+    void unitTestPos();
+
     // ===================================================================
     // ----- run loop and matching (run.cpp, LxParlune_Logic.cpp) -----
     // The owner of the run loop and of operand matching may add members

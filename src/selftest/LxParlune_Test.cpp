@@ -3,7 +3,7 @@
 // the range before and after, so a reader can check the widening rule: a
 // given begin lowers an unset or higher range begin, a given end raises an
 // unset or lower range end, and an unset side of the match changes nothing.
-#include "selftest/LxParlune_Test.h"
+#include "engine/LxParlune.h"
 
 #include <cstdint>
 #include <string>
@@ -37,7 +37,8 @@ std::string range(const LxParlune& engine) {
 
 }  // namespace
 
-void unitTestPos(LxParlune& engine) {
+void LxParlune::unitTestPos() {
+    LxParlune& engine = *this;
     LxOperand operand;
     engine.reset();
     for (const PosCase& c : posCases) {

@@ -7,7 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/LxParlune.h"
-#include "selftest/LxParlune_Test.h"
+#include "engine/LxParlune.h"
 #include "selftest/selftest_fixture.h"
 
 namespace {
@@ -48,7 +48,7 @@ class PositionSelfTest : public SelfTestFixture {};
 
 TEST_F(PositionSelfTest, PrintsTheRangeBeforeAndAfterEachCase) {
     Parlune::LxParlune engine;
-    EXPECT_EQ(capture([&] { Parlune::unitTestPos(engine); }), expected());
+    EXPECT_EQ(capture([&] { engine.unitTestPos(); }), expected());
     EXPECT_EQ(engine.resultBegin, 1u);
     EXPECT_EQ(engine.resultEnd, 10u);
     EXPECT_FALSE(engine.isResult());
@@ -63,7 +63,7 @@ TEST_F(PositionSelfTest, OutputDoesNotDependOnWhatTheEngineDidBefore) {
     ASSERT_TRUE(engine.isResult());
     engine.resultBegin = 3;
     engine.resultEnd = 5;
-    EXPECT_EQ(capture([&] { Parlune::unitTestPos(engine); }), expected());
+    EXPECT_EQ(capture([&] { engine.unitTestPos(); }), expected());
     EXPECT_FALSE(engine.isResult());
     // A run after the test works as on a fresh engine.
     ASSERT_TRUE(engine.match("abcb", 2));
@@ -74,7 +74,7 @@ TEST_F(PositionSelfTest, TraceOfADebugEngineGoesToTheLogNotBetweenTheLines) {
     logToBuffer();
     Parlune::LxParlune engine;
     engine.debug = true;
-    EXPECT_EQ(capture([&] { Parlune::unitTestPos(engine); }), expected());
+    EXPECT_EQ(capture([&] { engine.unitTestPos(); }), expected());
     EXPECT_FALSE(Parlune::getLogBuffer().empty());
 }
 
