@@ -14,10 +14,6 @@
 #include "runtime/state.h"
 #include "text/encoding.h"
 
-// The example branches come with the built-in examples; a build without them
-// still runs every other job, and those options then do nothing.
-extern void runExampleList(int list) __attribute__((weak));
-
 namespace {
 
 constexpr int ENC_DEFAULT = 1;
@@ -103,8 +99,7 @@ int main(int argc, char* argv[]) {
     } else if (runArgument) {
         runArguments();
     } else if (runExample || runMain || runSingle) {
-        if (runExampleList != nullptr)
-            runExampleList(runExample ? 1 : runMain ? 2 : 3);
+        runExampleList(runExample ? 1 : runMain ? 2 : 3);
     } else if (runUnitTest) {
         runUnitTests();
     }

@@ -204,23 +204,6 @@ std::string runFileSearch() {
     return engine->resultsToHRF(Parlune::encoding);
 }
 
-// The built-in self-tests, weakly bound: a build without some of them runs
-// the others, and a name whose test is missing runs nothing.
-namespace Parlune {
-void unitTestLib() __attribute__((weak));
-void unitTestDigits() __attribute__((weak));
-void unitTestSplit() __attribute__((weak));
-void unitTestReplace() __attribute__((weak));
-void unitTestNearest() __attribute__((weak));
-void unitTestNearestAlgo() __attribute__((weak));
-void unitTestBlock() __attribute__((weak));
-void unitTestConfig() __attribute__((weak));
-void unitTestTemplate() __attribute__((weak));
-void unitTestInterface() __attribute__((weak));
-void unitTestDecodeFile() __attribute__((weak));
-void unitTestFileSearch() __attribute__((weak));
-void unitTestFileReplace() __attribute__((weak));
-}  // namespace Parlune
 
 void runUnitTests() {
     struct Test {
@@ -245,8 +228,7 @@ void runUnitTests() {
     const std::string name = Parlune::lowerText(testType);
     for (const Test& test : tests) {
         if (name == test.name) {
-            if (test.run != nullptr)
-                test.run();
+            test.run();
             return;
         }
     }
