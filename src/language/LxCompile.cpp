@@ -277,16 +277,27 @@ void LxCompile::checkOprOpen() {
     if (!operatorOpen || engine.code.empty()) fail(ERR_NO_OPR_BEGIN, scanPos);
 }
 
+LxOperand& LxCompile::rootOperand() {
+    if (engine.code.empty()) fail(ERR_NO_OPR_BEGIN, scanPos);
+    return engine.code.back().operand;
+}
+
 LxOperand& LxCompile::accessOperand() {
-    LxOperand* current = &engine.code.back().operand;
-    for (uint64_t index : operandPath) current = &current->operands.at(index);
-    return *current;
+    if (pathNodes.size() != operandPath.size()) {
+        // Rebuild the node list from the indexes (they are the reference).
+        pathNodes.clear();
+        LxOperand* current = &rootOperand();
+        for (uint64_t index : operandPath) {
+            current = &current->operands.at(index);
+            pathNodes.push_back(current);
+        }
+    }
+    return pathNodes.empty() ? rootOperand() : *pathNodes.back();
 }
 
 LxOperand& LxCompile::accessParent() {
-    LxOperand* current = &engine.code.back().operand;
-    for (size_t i = 0; i + 1 < operandPath.size(); ++i) current = &current->operands.at(operandPath[i]);
-    return *current;
+    accessOperand();
+    return pathNodes.size() < 2 ? rootOperand() : *pathNodes[pathNodes.size() - 2];
 }
 
 } // namespace Parlune

@@ -86,6 +86,11 @@ public:
     std::vector<uint64_t> blockStack;
 
 private:
+    // The nodes along operandPath (nodes[j] is the operand that the first
+    // j + 1 indexes lead to), so that finding the current operand does not
+    // walk the tree from the root at every atom of a deeply nested script.
+    std::vector<LxOperand*> pathNodes;
+    LxOperand& rootOperand();
     // Records an error at a position of `source` and unwinds with the
     // "fatal error" exception that only run() catches.
     [[noreturn]] void fail(const std::string& message, uint64_t position);

@@ -3,6 +3,7 @@
 #include "language/LxCompile.h"
 
 #include <cmath>
+#include <string>
 
 #include "engine/LxParlune.h"
 #include "runtime/error.h"
@@ -17,6 +18,11 @@ constexpr uint16_t OPERAND_ALL = 9;
 constexpr uint16_t OPERAND_FINDAT = 14;
 constexpr uint16_t OPERAND_REPEAT = 16;
 constexpr uint16_t KIND_LOGICAL = 6;
+// Operand trees are copied, destroyed, printed and matched recursively, a few
+// stack frames per level: a script may nest its operands at most this deep
+// (the root operand is level 1), far beyond any real script and well within
+// the stack of any thread.
+constexpr uint64_t MAX_OPERAND_DEPTH = 1000;
 
 } // namespace
 
@@ -35,15 +41,22 @@ LxOperand& LxCompile::setOperand() {
         if (groupOpen) {
             root.operands.emplace_back();
             operandPath.push_back(0);
+            pathNodes.push_back(&root.operands.back());
             groupOpen = false;
         }
     } else if (groupOpen) {
-        accessOperand().operands.emplace_back();
+        LxOperand& group = accessOperand();
+        group.operands.emplace_back();
         operandPath.push_back(0);
+        pathNodes.push_back(&group.operands.back());
         groupOpen = false;
     } else {
-        accessParent().operands.emplace_back();
+        // The new sibling may move its siblings in memory: the last node is
+        // taken again from the parent's list.
+        LxOperand& parent = accessParent();
+        parent.operands.emplace_back();
         ++operandPath.back();
+        pathNodes.back() = &parent.operands.back();
     }
     operandOpen = true;
     return accessOperand();
@@ -109,6 +122,10 @@ std::vector<LxOperand>& LxCompile::startGroup() {
     trace("start group");
     if (!operatorOpen || engine.code.empty()) fail(ERR_NO_OPR_BEGIN, scanPos);
     if (!operandOpen) setOperand();
+    // The group's members stand one level below the group's operand.
+    if (operandPath.size() + 2 > MAX_OPERAND_DEPTH) {
+        fail(ERR_SYNTAX + ", operands nested deeper than " + std::to_string(MAX_OPERAND_DEPTH), scanPos);
+    }
     LxOperand& operand = accessOperand();
     if (operand.kind == 0) {
         operand.id = OPERAND_ALL;
@@ -128,6 +145,7 @@ void LxCompile::endGroup() {
     if (groupOpen || operandPath.empty()) fail(ERR_NO_GROUP_BEGIN, scanPos);
     groupOpen = false;
     operandPath.pop_back();
+    if (!pathNodes.empty()) pathNodes.pop_back();
 }
 
 void LxCompile::closeOperand() {

@@ -84,6 +84,7 @@ void LxCompile::closeOperator() {
     if (operandOpen) closeOperand();
     if (groupOpen) endGroup();
     operandPath.clear();
+    pathNodes.clear();
     operatorOpen = false;
     trace("close operator");
 }

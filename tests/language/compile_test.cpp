@@ -226,6 +226,37 @@ TEST_F(Compile, ScriptToError) {
     }
 }
 
+// Operand trees are walked recursively everywhere; the compiler keeps them
+// at most 1000 levels deep (the root is level 1) and refuses deeper nesting
+// at the "(" that would open level 1001.
+TEST_F(Compile, NestingDepthIsBounded) {
+    struct DepthCase {
+        size_t groups;
+        bool compiles;
+    };
+    for (const DepthCase& c : std::vector<DepthCase>{{2, true}, {999, true}, {1000, false}, {100000, false}}) {
+        SCOPED_TRACE(c.groups);
+        const std::string script = "match " + std::string(c.groups, '(') + "'a'" + std::string(c.groups, ')');
+        LxParlune engine;
+        if (c.compiles) {
+            ASSERT_TRUE(compile(script, engine)) << getErrorMsg();
+            const LxOperand* operand = &engine.code.at(0).operand;
+            size_t depth = 1;
+            while (!operand->operands.empty()) {
+                operand = &operand->operands.front();
+                ++depth;
+            }
+            EXPECT_EQ(depth, c.groups + 1);
+            EXPECT_EQ(operand->text, "a");
+        } else {
+            EXPECT_FALSE(compile(script, engine));
+            EXPECT_EQ(getErrorMsg(), ERR_SYNTAX + ", operands nested deeper than 1000");
+            EXPECT_EQ(getErrorPos(), 6u + 999u);
+            EXPECT_TRUE(engine.code.empty());
+        }
+    }
+}
+
 // A script cut inside a UTF-8 sequence must end the search for the closing
 // character at the end of the script, never hang and never read past it.
 TEST_F(Compile, TruncatedSequencesAtTheEnd) {
