@@ -52,18 +52,21 @@ enum : unsigned short {
 };
 
 // The states in which backward jumps of conditions arrived since the
-// position or the number of results last changed. Everything a statement
-// reads is in the state, so arriving twice in one state is an endless loop.
+// position last changed. What the following statements do depends only on
+// the state kept here (results and repeated captures of a name change no
+// decision), so arriving twice in one state at one position is an endless
+// loop, even when each round stores results or captures again.
 class BackJumps {
 public:
     // False when the engine arrives in a state it arrived in before.
     bool arrive(const LxParlune& engine, std::uint64_t loopPos) {
-        const std::uint64_t count = engine.results.files.size();
-        if (engine.position != position || count != resultCount) {
+        if (engine.position != position) {
             seen.clear();
             position = engine.position;
-            resultCount = count;
         }
+        // Only the first capture of a name is ever read.
+        for (; namesRead < engine.names.size(); ++namesRead)
+            captured.insert(engine.names[namesRead].first);
         std::string key;
         auto add = [&key](std::uint64_t value) { key.append(reinterpret_cast<const char*>(&value), sizeof value); };
         add(engine.prevIp);
@@ -71,7 +74,7 @@ public:
         add(engine.resultBegin);
         add(engine.resultEnd);
         add(loopPos);
-        add(engine.names.size());
+        add(captured.size());
         add(reinterpret_cast<std::uintptr_t>(engine.lastMatched));
         add((engine.matchFlag ? 1u : 0u) | (engine.elseFlag ? 2u : 0u) | (engine.matched ? 4u : 0u) |
             (engine.namePending ? 8u : 0u) | (engine.nameAdd ? 16u : 0u));
@@ -87,8 +90,9 @@ public:
 
 private:
     std::uint64_t position = NPOS - 1;
-    std::uint64_t resultCount = NPOS;
     std::set<std::string> seen;
+    std::size_t namesRead = 0;
+    std::set<std::string> captured;
 };
 
 constexpr unsigned short ACTION_SET_MATCH = 8;

@@ -215,6 +215,10 @@ TEST(Run, ConditionsJumpingBackwards) {
          "  ifMatch end !}\nmoveon \nloop",
          "a +1. .5 x", {}},
         {"{ match 'x'\nifMatch end }", "abc", {}},
+        // Rounds that store results or captures again without moving end
+        // as well: a closed empty range and a half-open one, alternately.
+        {"moveon\n{ match (!'x' eow)\nname #n#\nend\nmatch !'x'\nend\nmatch 'zz'\nifMatch moveon }", "a b",
+         {{"", 1, 0}, {"", 1, NPOS}, {"", 1, 0}, {"", 1, NPOS}}},
     });
 }
 
