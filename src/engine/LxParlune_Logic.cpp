@@ -65,8 +65,9 @@ constexpr unsigned short WORD_RETRY = 50;    // undo the pass, advance one code 
 constexpr unsigned short WORD_UNDO_OK = 76;  // undo the pass, success, stop
 constexpr unsigned short WORD_UNDO_FAIL = 84;  // undo the pass, failure, stop
 
-// Deepest operand tree matched; far beyond any script written by hand.
-constexpr std::uint64_t MAX_DEPTH = 1000;
+// Deepest operand tree matched: above what the compiler builds, far beyond
+// any script written by hand, well within the stack of a thread.
+constexpr std::uint64_t MAX_DEPTH = 2000;
 
 constexpr unsigned short SELECT_UPPER = 14;
 constexpr unsigned short SELECT_LOWER = 15;

@@ -434,16 +434,37 @@ TEST(Logic, JumpsToLeadingOperandsGiveTheSameResultsAsSteps) {
 }
 
 TEST(Logic, DeepOperandTreesEndTheRunInsteadOfTheStack) {
-    auto nested = [](int depth) {
-        return "match " + std::string(depth, '(') + "'a'" + std::string(depth, ')');
-    };
-    const Outcome shallow = run(nested(500), "a");
-    EXPECT_EQ(shallow.error, "");
-    EXPECT_EQ(shallow.hits, (std::vector<Hit>{{"a", 0, 0}}));
-    const Outcome deep = run(nested(5000), "a");
-    EXPECT_FALSE(deep.matched);
-    EXPECT_EQ(deep.error, "system error, operands nested deeper than 1000");
-    EXPECT_TRUE(deep.hits.empty());
+    // The deepest script the compiler takes runs.
+    const std::string parens(999, '(');
+    const Outcome compiled = run("match " + parens + "'a'" + std::string(999, ')'), "a");
+    EXPECT_EQ(compiled.error, "");
+    EXPECT_EQ(compiled.hits, (std::vector<Hit>{{"a", 0, 0}}));
+    // Trees built by hand may go deeper: up to 2000 levels they run, deeper
+    // ones end the run with an error.
+    startLibrary();
+    for (int depth : {1500, 3000}) {
+        SCOPED_TRACE(depth);
+        LxParlune engine("match ('a')", 2);
+        ASSERT_EQ(getErrorMsg(), "");
+        LxOperand tree = engine.code[0].operand;
+        for (int level = 2; level < depth; ++level) {
+            LxOperand outer;
+            outer.id = 9;
+            outer.kind = 6;
+            outer.operands.push_back(std::move(tree));
+            tree = std::move(outer);
+        }
+        engine.code[0].operand = std::move(tree);
+        const Outcome out = run(engine, "a");
+        if (depth <= 2000) {
+            EXPECT_EQ(out.error, "");
+            EXPECT_EQ(out.hits, (std::vector<Hit>{{"a", 0, 0}}));
+        } else {
+            EXPECT_FALSE(out.matched);
+            EXPECT_EQ(out.error, "system error, operands nested deeper than 2000");
+            EXPECT_TRUE(out.hits.empty());
+        }
+    }
 }
 
 TEST(Logic, RuleFunctionsGiveTheTableWords) {
