@@ -20,8 +20,8 @@
 #include "engine/LxParlune.h"
 #include "engine/folders.h"
 #include "runtime/error.h"
-#include "runtime/startup.h"
 #include "runtime/state.h"
+#include "support/scratch.h"
 
 using namespace Parlune;
 namespace fs = std::filesystem;
@@ -30,28 +30,11 @@ namespace {
 
 constexpr std::uint64_t NPOS = std::uint64_t(-1);
 
-void startLibrary() {
-    static bool started = false;
-    if (started || initialized)
-        return;
-    started = true;
-    char folder[] = "/tmp/parlune-fold-XXXXXX";
-    if (mkdtemp(folder) != nullptr) {
-        initLibrary(std::string(folder) + "/settings.json", 2);
-        std::error_code ec;
-        std::filesystem::remove_all(folder, ec);  // nothing reads it again
-    }
-}
-
-std::string slurp(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
 // A scratch tree; TMPDIR and PATH point into it while the test runs, and the
 // settings and thread encoding are put back afterwards.
 struct Tree {
-    fs::path dir;
+    support::ScratchFolder folder{"parlune-fold-test-"};
+    fs::path dir = folder.path();
     std::string root;
     std::string bin;
     std::string tmp;
@@ -63,9 +46,6 @@ struct Tree {
     int savedEncoding = encoding;
 
     Tree() {
-        startLibrary();
-        char name[] = "/tmp/parlune-fold-test-XXXXXX";
-        dir = mkdtemp(name);
         root = (dir / "root").string();
         bin = (dir / "bin").string();
         tmp = (dir / "tmp").string();
@@ -100,13 +80,11 @@ struct Tree {
             unsetenv("TMPDIR");
         config = savedConfig;
         encoding = savedEncoding;
-        std::error_code ec;
-        fs::remove_all(dir, ec);
     }
     std::string file(const std::string& name, const std::string& bytes) const {
         const fs::path p = fs::path(root) / name;
         fs::create_directories(p.parent_path());
-        std::ofstream(p, std::ios::binary) << bytes;
+        support::writeFile(p, bytes);
         return p.string();
     }
     std::size_t tempFiles() const {
@@ -203,7 +181,7 @@ TEST(FileSearch, MasksRecursionAndOrder) {
     }
     // Only the Markdown file went through the converter, once per search
     // that took it.
-    EXPECT_EQ(slurp(t.record).find(".txt"), std::string::npos);
+    EXPECT_EQ(support::readFile(t.record).find(".txt"), std::string::npos);
 }
 
 TEST(FileSearch, DocumentsThroughTheConverterOnPath) {
@@ -221,7 +199,7 @@ TEST(FileSearch, DocumentsThroughTheConverterOnPath) {
     EXPECT_EQ(t.tempFiles(), 0u);
     const std::vector<std::string> args = [&] {
         std::vector<std::string> all;
-        std::istringstream in(slurp(t.record));
+        std::istringstream in(support::readFile(t.record));
         for (std::string line; std::getline(in, line);)
             all.push_back(line);
         return all;
@@ -386,10 +364,7 @@ TEST(FileSearch, PrintFilesListsWhatASearchVisits) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.mask);
-        testing::internal::CaptureStdout();
-        printFiles(t.root, c.mask, c.recursive);
-        std::cout.flush();
-        const std::string printed = testing::internal::GetCapturedStdout();
+        const std::string printed = support::captureStdout([&] { printFiles(t.root, c.mask, c.recursive); });
         if (c.mask == "md" && c.recursive) {
             EXPECT_TRUE(printed == t.root + "/b.md\n" + t.root + "/sub/c.md\n" ||
                         printed == t.root + "/sub/c.md\n" + t.root + "/b.md\n")
@@ -398,11 +373,8 @@ TEST(FileSearch, PrintFilesListsWhatASearchVisits) {
             EXPECT_EQ(printed, c.want);
         }
     }
-    testing::internal::CaptureStdout();
     clearError();
-    printFiles(t.root + "/missing", "*", true);
-    std::cout.flush();
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+    EXPECT_EQ(support::captureStdout([&] { printFiles(t.root + "/missing", "*", true); }), "");
     EXPECT_EQ(getErrorMsg(), "");
 }
 

@@ -16,8 +16,8 @@
 
 #include "engine/LxParlune.h"
 #include "runtime/error.h"
-#include "runtime/startup.h"
 #include "runtime/state.h"
+#include "support/scratch.h"
 
 using namespace Parlune;
 namespace fs = std::filesystem;
@@ -26,33 +26,13 @@ namespace {
 
 constexpr std::uint64_t NPOS = std::uint64_t(-1);
 
-void startLibrary() {
-    static bool started = false;
-    if (started || initialized)
-        return;
-    started = true;
-    char folder[] = "/tmp/parlune-ops-XXXXXX";
-    if (mkdtemp(folder) != nullptr) {
-        initLibrary(std::string(folder) + "/settings.json", 2);
-        std::error_code ec;
-        std::filesystem::remove_all(folder, ec);  // nothing reads it again
-    }
-}
-
 // A scratch folder of one test, removed with everything in it.
 struct Scratch {
-    fs::path dir;
-    Scratch() {
-        char name[] = "/tmp/parlune-ops-test-XXXXXX";
-        dir = mkdtemp(name);
-    }
-    ~Scratch() {
-        std::error_code ec;
-        fs::remove_all(dir, ec);
-    }
+    support::ScratchFolder folder{"parlune-ops-test-"};
+    fs::path dir = folder.path();
     std::string file(const std::string& name, const std::string& bytes) const {
         const fs::path p = dir / name;
-        std::ofstream(p, std::ios::binary) << bytes;
+        support::writeFile(p, bytes);
         return p.string();
     }
     std::string path(const std::string& name) const { return (dir / name).string(); }
@@ -65,11 +45,6 @@ struct Scratch {
     }
 };
 
-std::string slurp(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
 // Settings changed by a test are put back when it ends.
 struct SettingsGuard {
     LxConfig saved = config;
@@ -81,7 +56,6 @@ struct SettingsGuard {
 };
 
 std::unique_ptr<LxParlune> compile(const std::string& script) {
-    startLibrary();
     clearError();
     auto engine = std::make_unique<LxParlune>(script, 2);
     EXPECT_EQ(getErrorMsg(), "") << script;
@@ -166,7 +140,6 @@ TEST(Operations, ReplaceEmptyMatchOnlyWithUseEmpty) {
 }
 
 TEST(Operations, ReplaceByNearestEngine) {
-    startLibrary();
     SettingsGuard guard;
     config.patternNearest = 1;  // plain Levenshtein
     LxParlune engine("test", 0.75, 2, 2);
@@ -244,7 +217,6 @@ TEST(Operations, MatchWithUnknownEncodingRunsOverEmptyText) {
 }
 
 TEST(Operations, NearestAndBlockEnginesMatch) {
-    startLibrary();
     LxParlune nearest("house", 0.75, 2, 2);
     ASSERT_TRUE(nearest.match("my horse and my house", 2));
     EXPECT_EQ(nearest.results.kind, 2);
@@ -371,10 +343,10 @@ TEST(Operations, ReplaceFileAndSplitFileAreByteExact) {
                 const std::string in = s.file("in.txt", c.input);
                 ASSERT_TRUE(engine->replaceFile(in, s.path("replaced.txt"), c.replacement, c.encoding))
                     << getErrorMsg();
-                EXPECT_EQ(slurp(s.path("replaced.txt")), c.wantReplace);
+                EXPECT_EQ(support::readFile(s.path("replaced.txt")), c.wantReplace);
                 ASSERT_TRUE(engine->splitFile(in, s.path("split.txt"), c.encoding)) << getErrorMsg();
-                EXPECT_EQ(slurp(s.path("split.txt")), c.wantSplit);
-                EXPECT_EQ(slurp(in), c.input);
+                EXPECT_EQ(support::readFile(s.path("split.txt")), c.wantSplit);
+                EXPECT_EQ(support::readFile(in), c.input);
                 // Nothing but the three files: no temporary file left behind.
                 EXPECT_EQ(s.names(), (std::vector<std::string>{"in.txt", "replaced.txt", "split.txt"}));
             }
@@ -392,7 +364,7 @@ TEST(Operations, ReplaceFileKeepsResultsInTheCallersTerms) {
     EXPECT_EQ(engine->results.texts, (std::vector<std::string>{"K\xE4se"}));
     EXPECT_EQ(engine->results.positions[0], (std::vector<std::uint64_t>{3, 6}));
     EXPECT_EQ(engine->results.encoding, 53);
-    EXPECT_EQ(slurp(s.path("out.txt")), "ab X");
+    EXPECT_EQ(support::readFile(s.path("out.txt")), "ab X");
 }
 
 TEST(Operations, EmptyOutputPathWritesBesideTheInput) {
@@ -400,11 +372,11 @@ TEST(Operations, EmptyOutputPathWritesBesideTheInput) {
     auto engine = compile(FIND_TEST);
     const std::string in = s.file("in.txt", "one test");
     ASSERT_TRUE(engine->replaceFile(in, "", "X", 2));
-    EXPECT_EQ(slurp(in + "_"), "one X");
+    EXPECT_EQ(support::readFile(in + "_"), "one X");
     fs::remove(in + "_");
     ASSERT_TRUE(engine->splitFile(in, "", 2));
-    EXPECT_EQ(slurp(in + "_"), "one \n");
-    EXPECT_EQ(slurp(in), "one test");
+    EXPECT_EQ(support::readFile(in + "_"), "one \n");
+    EXPECT_EQ(support::readFile(in), "one test");
 }
 
 TEST(Operations, InputIsNeverItsOwnOutput) {
@@ -426,7 +398,7 @@ TEST(Operations, InputIsNeverItsOwnOutput) {
         EXPECT_EQ(getErrorMsg(), "file error, in- and out file must differ");
         EXPECT_FALSE(engine->splitFile(in, out, 2));
         EXPECT_EQ(getErrorMsg(), "file error, in- and out file must differ");
-        EXPECT_EQ(slurp(in), content);
+        EXPECT_EQ(support::readFile(in), content);
     }
 }
 
@@ -442,7 +414,7 @@ TEST(Operations, NoMatchWritesNoOutput) {
     // An existing output is left as it was.
     s.file("out.txt", "old");
     EXPECT_FALSE(engine->replaceFile(in, out, "X", 2));
-    EXPECT_EQ(slurp(out), "old");
+    EXPECT_EQ(support::readFile(out), "old");
 }
 
 TEST(Operations, OutputReplacedWholeAndUnwritableOutputReported) {
@@ -452,7 +424,7 @@ TEST(Operations, OutputReplacedWholeAndUnwritableOutputReported) {
     const std::string out = s.file("out.txt", std::string(5000, 'z'));
     ASSERT_EQ(chmod(out.c_str(), 0640), 0);
     ASSERT_TRUE(engine->replaceFile(in, out, "X", 2));
-    EXPECT_EQ(slurp(out), "a X");
+    EXPECT_EQ(support::readFile(out), "a X");
     struct stat info {};
     ASSERT_EQ(stat(out.c_str(), &info), 0);
     EXPECT_EQ(info.st_mode & 0777, 0640u);
@@ -462,7 +434,7 @@ TEST(Operations, OutputReplacedWholeAndUnwritableOutputReported) {
     EXPECT_EQ(getErrorMsg(), "file error, cannot open '" + nowhere + "'");
     EXPECT_FALSE(engine->splitFile(in, s.dir.string(), 2));
     EXPECT_EQ(getErrorMsg(), "file error, cannot open '" + s.dir.string() + "'");
-    EXPECT_EQ(slurp(in), "a test");
+    EXPECT_EQ(support::readFile(in), "a test");
 }
 
 TEST(Operations, EmptyMatchesInFiles) {
@@ -476,9 +448,9 @@ TEST(Operations, EmptyMatchesInFiles) {
         config.useEmpty = useEmpty;
         const std::string in = s.file("in.txt", "abc");
         ASSERT_TRUE(engine->replaceFile(in, s.path("r.txt"), "<>", 2));
-        EXPECT_EQ(slurp(s.path("r.txt")), useEmpty ? "<>abc" : "abc");
+        EXPECT_EQ(support::readFile(s.path("r.txt")), useEmpty ? "<>abc" : "abc");
         ASSERT_TRUE(engine->splitFile(in, s.path("s.txt"), 2));
-        EXPECT_EQ(slurp(s.path("s.txt")), "abc");
+        EXPECT_EQ(support::readFile(s.path("s.txt")), "abc");
     }
 }
 
@@ -489,9 +461,9 @@ TEST(Operations, SimilarityEnginesOnFiles) {
     const std::string in = s.file("in.txt", "a tast and a tent");
     LxParlune nearest("test", 0.75, 2, 2);
     ASSERT_TRUE(nearest.replaceFile(in, s.path("r.txt"), "X", 2)) << getErrorMsg();
-    EXPECT_EQ(slurp(s.path("r.txt")), "a X and a X");
+    EXPECT_EQ(support::readFile(s.path("r.txt")), "a X and a X");
     ASSERT_TRUE(nearest.splitFile(in, s.path("s.txt"), 2)) << getErrorMsg();
-    EXPECT_EQ(slurp(s.path("s.txt")), "a \n and a \n");
+    EXPECT_EQ(support::readFile(s.path("s.txt")), "a \n and a \n");
 
     // A block rating names no place in the text: nothing is cut or
     // overwritten, as with the in-memory operations.
@@ -504,7 +476,7 @@ TEST(Operations, SimilarityEnginesOnFiles) {
     EXPECT_FALSE(block.replace("a tast", "X", 2));
     EXPECT_EQ(getErrorMsg(), "invalid code");
     EXPECT_FALSE(fs::exists(s.path("b.txt")));
-    EXPECT_EQ(slurp(in), "a tast and a tent");
+    EXPECT_EQ(support::readFile(in), "a tast and a tent");
 }
 
 TEST(Operations, FileOperationsOnMissingInput) {

@@ -12,6 +12,7 @@
 #include "runtime/error.h"
 #include "runtime/startup.h"
 #include "runtime/state.h"
+#include "support/scratch.h"
 #include "text/encoding.h"
 #include "text/textutil.h"
 
@@ -19,23 +20,6 @@ using namespace Parlune;
 namespace fs = std::filesystem;
 
 namespace {
-
-class TempDir {
- public:
-  TempDir() {
-    std::string pattern = (fs::temp_directory_path() / "startup_XXXXXX").string();
-    path_ = mkdtemp(pattern.data());
-  }
-  ~TempDir() {
-    std::error_code ec;
-    fs::remove_all(path_, ec);
-  }
-  std::string file(const std::string& name) const { return path_ + "/" + name; }
-  const std::string& path() const { return path_; }
-
- private:
-  std::string path_;
-};
 
 std::string slurp(const std::string& path) {
   std::string out;
@@ -45,7 +29,8 @@ std::string slurp(const std::string& path) {
 
 // Settings file naming the settings these tests depend on, so that nothing
 // of an earlier load carries over.
-std::string settingsFile(const TempDir& dir, int enc = 1, int logEnc = 1, const std::string& channel = "default") {
+std::string settingsFile(const support::ScratchFolder& dir, int enc = 1, int logEnc = 1,
+                         const std::string& channel = "default") {
   const std::string path = dir.file("parlune.cnf");
   EXPECT_TRUE(writeToFile(path, "{\"encoding\": " + std::to_string(enc) + ", \"logEncoding\": " +
                                     std::to_string(logEnc) + ", \"logChannel\": \"" + channel + "\"}"));
@@ -82,7 +67,7 @@ TEST(Startup, BaseFillsSyntaxStringsAndMasks) {
 }
 
 TEST(Startup, CallerAndLogEncodings) {
-  TempDir dir;
+  support::ScratchFolder dir;
   struct Case { int setting, logSetting, argument, caller, log; };
   const int best = getBestEncoding(1);
   const std::vector<Case> cases = {
@@ -102,7 +87,7 @@ TEST(Startup, CallerAndLogEncodings) {
 }
 
 TEST(Startup, ResetsErrorStateAndTemplateLevel) {
-  TempDir dir;
+  support::ScratchFolder dir;
   setError("something failed", 3, "abcdef");
   templateLevel = 17;
   ASSERT_TRUE(initLibrary(settingsFile(dir), 2));
@@ -113,7 +98,7 @@ TEST(Startup, ResetsErrorStateAndTemplateLevel) {
 }
 
 TEST(Startup, BadLogChannelStopsBeforeEncodings) {
-  TempDir dir;
+  support::ScratchFolder dir;
   ASSERT_TRUE(initLibrary(settingsFile(dir), 3));
   ASSERT_EQ(encoding, 3);
   EXPECT_FALSE(initLibrary(settingsFile(dir, 1, 1, "nodotname"), 5));
@@ -143,7 +128,7 @@ TEST(Startup, ConvOverloads) {
 }
 
 TEST(Startup, FileConvertBetweenEncodings) {
-  TempDir dir;
+  support::ScratchFolder dir;
   struct Case { std::string bytes; int from, to; std::string want; };
   const std::vector<Case> cases = {
       {"\xef\xbb\xbfhi \xc3\xa4", 1, 2, "\xef\xbb\xbfhi \xc3\xa4"},
@@ -168,7 +153,7 @@ TEST(Startup, FileConvertBetweenEncodings) {
 }
 
 TEST(Startup, FileConvertLeavesTargetAloneOnFailure) {
-  TempDir dir;
+  support::ScratchFolder dir;
   const std::string target = dir.file("target.txt");
   ASSERT_TRUE(writeToFile(target, "keep me"));
 
@@ -209,7 +194,7 @@ TEST(Startup, FileConvertLeavesTargetAloneOnFailure) {
 }
 
 TEST(Startup, FileConvertRefusesTooBigSource) {
-  TempDir dir;
+  support::ScratchFolder dir;
   const std::string source = dir.file("big.txt");
   const std::string target = dir.file("out.txt");
   ASSERT_TRUE(writeToFile(target, "old"));
@@ -228,7 +213,7 @@ TEST(Startup, FileConvertRefusesTooBigSource) {
 }
 
 TEST(Startup, FileConvertKeepsTargetModeAndReplacesContent) {
-  TempDir dir;
+  support::ScratchFolder dir;
   const std::string source = dir.file("s.txt");
   const std::string target = dir.file("t.txt");
   ASSERT_TRUE(writeToFile(source, "new"));
@@ -249,7 +234,7 @@ TEST(Startup, FileConvertKeepsTargetModeAndReplacesContent) {
 }
 
 TEST(Startup, FileConvertResolvesDefaultEncodingToTheThreads) {
-  TempDir dir;
+  support::ScratchFolder dir;
   ASSERT_TRUE(initLibrary(settingsFile(dir), 30));
   ASSERT_EQ(encoding, 30);
   const std::string source = dir.file("s.txt");
@@ -267,7 +252,7 @@ TEST(Startup, FileConvertResolvesDefaultEncodingToTheThreads) {
 // the process start runs once and both threads see its tables complete.
 // tests/tsan/run.sh runs this test under ThreadSanitizer.
 TEST(StartupThreads, TwoThreadsInitLibraryAtOnce) {
-  TempDir dir;
+  support::ScratchFolder dir;
   const std::string path = settingsFile(dir);
   std::atomic<int> ready{0};
   std::atomic<bool> go{false};

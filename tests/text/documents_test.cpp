@@ -16,32 +16,14 @@
 #include <vector>
 
 #include "runtime/error.h"
-#include "runtime/startup.h"
 #include "runtime/state.h"
+#include "support/scratch.h"
 #include "text/documents.h"
 
 using namespace Parlune;
 namespace fs = std::filesystem;
 
 namespace {
-
-void startLibrary() {
-    static bool started = false;
-    if (started || initialized)
-        return;
-    started = true;
-    char folder[] = "/tmp/parlune-doc-XXXXXX";
-    if (mkdtemp(folder) != nullptr) {
-        initLibrary(std::string(folder) + "/settings.json", 2);
-        std::error_code ec;
-        std::filesystem::remove_all(folder, ec);  // nothing reads it again
-    }
-}
-
-std::string slurp(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
 
 std::vector<std::string> lines(const std::string& text) {
     std::vector<std::string> all;
@@ -56,7 +38,8 @@ std::vector<std::string> lines(const std::string& text) {
 // line in brackets, and the access rights of its output file, then writes
 // "converted text" to the last argument.
 struct Scratch {
-    fs::path dir;
+    support::ScratchFolder folder{"parlune-doc-test-"};
+    fs::path dir = folder.path();
     std::string tmp;
     std::string record;
     std::string oldTmpDir;
@@ -65,9 +48,6 @@ struct Scratch {
     int savedEncoding = encoding;
 
     Scratch() {
-        startLibrary();
-        char name[] = "/tmp/parlune-doc-test-XXXXXX";
-        dir = mkdtemp(name);
         tmp = (dir / "tmp").string();
         fs::create_directory(tmp);
         record = (dir / "args.log").string();
@@ -91,8 +71,6 @@ struct Scratch {
             unsetenv("TMPDIR");
         config = savedConfig;
         encoding = savedEncoding;
-        std::error_code ec;
-        fs::remove_all(dir, ec);
     }
     std::string program(const std::string& name, const std::string& body) const {
         const std::string p = (dir / name).string();
@@ -102,11 +80,11 @@ struct Scratch {
     }
     std::string file(const std::string& name, const std::string& bytes) const {
         const fs::path p = dir / name;
-        std::ofstream(p, std::ios::binary) << bytes;
+        support::writeFile(p, bytes);
         return p.string();
     }
     std::string path(const std::string& name) const { return (dir / name).string(); }
-    std::vector<std::string> recorded() const { return lines(slurp(record)); }
+    std::vector<std::string> recorded() const { return lines(support::readFile(record)); }
     std::size_t tempFiles() const {
         return static_cast<std::size_t>(std::distance(fs::directory_iterator(tmp), fs::directory_iterator()));
     }
@@ -275,7 +253,7 @@ TEST(Documents, ConvertersGetTheirArgumentsOneByOne) {
         ASSERT_NE(decoded, "NULL");
         EXPECT_NE(decoded, document);
         EXPECT_EQ(fs::path(decoded).parent_path().string(), s.tmp);
-        EXPECT_EQ(slurp(decoded), "converted text");
+        EXPECT_EQ(support::readFile(decoded), "converted text");
         std::vector<std::string> want{"[" + document + "]"};
         for (const std::string& argument : c.middle)
             want.push_back("[" + argument + "]");
@@ -424,7 +402,7 @@ TEST(Documents, RealPdfThroughPdftotext) {
     const std::string document = s.file("case one.pdf", makePdf("this is case one"));
     const std::string decoded = decodeFile(document);
     ASSERT_NE(decoded, "NULL") << getErrorMsg();
-    EXPECT_NE(slurp(decoded).find("this is case one"), std::string::npos) << slurp(decoded);
+    EXPECT_NE(support::readFile(decoded).find("this is case one"), std::string::npos) << support::readFile(decoded);
     struct stat info {};
     ASSERT_EQ(stat(decoded.c_str(), &info), 0);
     EXPECT_EQ(info.st_mode & 0777, 0600u);
@@ -437,7 +415,7 @@ TEST(Documents, RealDocumentThroughPandoc) {
     const std::string document = s.file("-case two.md", "# Title\n\nthis is *case* two\n");
     const std::string decoded = decodeFile(document);
     ASSERT_NE(decoded, "NULL") << getErrorMsg();
-    const std::string text = slurp(decoded);
+    const std::string text = support::readFile(decoded);
     EXPECT_NE(text.find("this is case two"), std::string::npos) << text;
     EXPECT_NE(text.find("Title"), std::string::npos) << text;
     EXPECT_EQ(text.find('*'), std::string::npos) << text;

@@ -7,30 +7,11 @@
 #include <string>
 #include <vector>
 
+#include "support/scratch.h"
 #include "text/textutil.h"
 
 using namespace Parlune;
 namespace fs = std::filesystem;
-
-namespace {
-
-class TempDir {
- public:
-  TempDir() {
-    std::string pattern = (fs::temp_directory_path() / "textutil_XXXXXX").string();
-    path_ = mkdtemp(pattern.data());
-  }
-  ~TempDir() {
-    std::error_code ec;
-    fs::remove_all(path_, ec);
-  }
-  std::string file(const std::string& name) const { return (fs::path(path_) / name).string(); }
-
- private:
-  std::string path_;
-};
-
-}  // namespace
 
 TEST(TextUtil, ReplacePart) {
   struct Case { std::string text, part, repl, want; };
@@ -164,7 +145,7 @@ TEST(TextUtil, FindText) {
 }
 
 TEST(TextUtil, ReadAndWriteFiles) {
-  TempDir dir;
+  support::ScratchFolder dir;
   const std::string path = dir.file("data.bin");
   const std::string content = std::string("line1\r\nline2\0tail\xff", 18);
   ASSERT_TRUE(writeToFile(path, content));

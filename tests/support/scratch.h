@@ -1,0 +1,71 @@
+// What many tests share: a scratch folder removed with everything in it,
+// whole files read and written byte for byte, and what a piece of code
+// prints to standard output.
+#pragma once
+
+#include <stdlib.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iostream>
+#include <iterator>
+#include <string>
+#include <system_error>
+
+#include <gtest/gtest.h>
+
+namespace support {
+
+// A fresh folder under the temporary folder, named prefix plus six random
+// characters, removed with everything in it when the object goes. The path
+// is empty when no folder could be made.
+class ScratchFolder {
+public:
+    explicit ScratchFolder(const std::string& prefix = "parlune-test-") {
+        std::string pattern = (std::filesystem::temp_directory_path() / (prefix + "XXXXXX")).string();
+        if (mkdtemp(pattern.data()) != nullptr)
+            path_ = pattern;
+    }
+    ~ScratchFolder() {
+        std::error_code ignored;
+        if (!path_.empty())
+            std::filesystem::remove_all(path_, ignored);
+    }
+    ScratchFolder(const ScratchFolder&) = delete;
+    ScratchFolder& operator=(const ScratchFolder&) = delete;
+
+    const std::string& path() const { return path_; }
+    // The path of an entry of the folder.
+    std::string file(const std::string& name) const { return path_ + "/" + name; }
+
+private:
+    std::string path_;
+};
+
+// The whole content of a file; empty when it cannot be read.
+inline std::string readFile(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// Replaces the content of a file with the bytes.
+inline void writeFile(const std::filesystem::path& path, const std::string& bytes) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out << bytes;
+}
+
+// What the function writes to standard output, through the streams and
+// through the C library alike.
+inline std::string captureStdout(const std::function<void()>& run) {
+    std::cout.flush();
+    std::fflush(stdout);
+    ::testing::internal::CaptureStdout();
+    run();
+    std::cout.flush();
+    std::fflush(stdout);
+    return ::testing::internal::GetCapturedStdout();
+}
+
+}  // namespace support
