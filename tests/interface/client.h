@@ -8,35 +8,16 @@
 
 #include <gtest/gtest.h>
 
-#include <stdlib.h>
-
-#include <filesystem>
 #include <functional>
 #include <string>
 #include <thread>
 
+#include "support/scratch.h"
+
 namespace client {
 
 // A temporary folder removed with the object.
-class TempDir {
- public:
-  TempDir() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "parlune-if-XXXXXX").string();
-    const char* made = mkdtemp(pattern.data());
-    if (made != nullptr) path_ = made;
-  }
-  ~TempDir() {
-    std::error_code ignored;
-    if (!path_.empty()) std::filesystem::remove_all(path_, ignored);
-  }
-  TempDir(const TempDir&) = delete;
-  TempDir& operator=(const TempDir&) = delete;
-  const std::string& path() const { return path_; }
-  std::string file(const std::string& name) const { return path_ + "/" + name; }
-
- private:
-  std::string path_;
-};
+using TempDir = support::ScratchFolder;
 
 // Runs the body on a new thread, so that its engine ids, caller encoding,
 // error state and reuse mode start fresh and leave the test thread alone.

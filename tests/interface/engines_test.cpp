@@ -3,7 +3,7 @@
 #include "interface/client.h"
 
 #include <cctype>
-#include <fstream>
+#include <filesystem>
 #include <functional>
 #include <vector>
 
@@ -70,16 +70,6 @@ std::string resultFile(int id, int index) {
   int length = 0;
   if (!getResultFileName(id, index, &out, &length)) return "<none>";
   return take(out, length);
-}
-
-std::string fileText(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-void writeFile(const std::string& path, const std::string& text) {
-  std::ofstream out(path, std::ios::binary);
-  out << text;
 }
 
 // ASCII text as UTF-16 little-endian bytes.
@@ -482,7 +472,7 @@ TEST(InterfaceEngines, FileOperations) {
     const std::string callerOutput = dir.file("out\xE9.txt");
     const std::string callerPieces = dir.file("pieces.txt");
     const std::string text = "an apple and a pear and an ant";
-    writeFile(input, text);
+    support::writeFile(input, text);
     const int id = newCode(A_WORDS);
     ASSERT_TRUE(matchFile(id, callerInput.data(), len(callerInput), 2));
     const std::vector<Word> words = wordsWithA(text);
@@ -495,14 +485,14 @@ TEST(InterfaceEngines, FileOperations) {
     std::string expected = text;
     for (auto it = words.rbegin(); it != words.rend(); ++it)
       expected.replace(static_cast<std::size_t>(it->begin), it->text.size(), "\xC2\xA7");
-    EXPECT_EQ(fileText(dir.file("out\xC3\xA9.txt")), expected);
+    EXPECT_EQ(support::readFile(dir.file("out\xC3\xA9.txt")), expected);
 
     const int blanks = newCode("match find(' '); end; loop;");
     ASSERT_TRUE(splitFile(blanks, callerInput.data(), len(callerInput), callerPieces.data(), len(callerPieces), 2));
     std::string lines = text;
     for (char& c : lines)
       if (c == ' ') c = '\n';
-    EXPECT_EQ(fileText(callerPieces), lines);
+    EXPECT_EQ(support::readFile(callerPieces), lines);
 
     const std::string missing = dir.file("missing.txt");
     clearErr();
@@ -521,10 +511,10 @@ TEST(InterfaceEngines, SearchFilesNamesTheFiles) {
     start(dir);
     std::filesystem::create_directory(dir.file("docs"));
     std::filesystem::create_directory(dir.file("docs/sub"));
-    writeFile(dir.file("docs/b.txt"), "an ant");
-    writeFile(dir.file("docs/a.txt"), "apple");
-    writeFile(dir.file("docs/c.dat"), "award");
-    writeFile(dir.file("docs/sub/d.txt"), "ape");
+    support::writeFile(dir.file("docs/b.txt"), "an ant");
+    support::writeFile(dir.file("docs/a.txt"), "apple");
+    support::writeFile(dir.file("docs/c.dat"), "award");
+    support::writeFile(dir.file("docs/sub/d.txt"), "ape");
     const std::string folder = dir.file("docs");
     const int id = newCode(A_WORDS);
     struct Case {

@@ -4,7 +4,6 @@
 
 #include <clocale>
 #include <cstdio>
-#include <fstream>
 #include <iostream>
 #include <mutex>
 #include <sstream>
@@ -59,11 +58,6 @@ std::string logBuf() {
   int length = 0;
   getLogBuf(&out, &length);
   return take(out, length);
-}
-
-std::string fileText(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
 // Upper-case hexadecimal of each byte, blank separated, as an independent
@@ -252,7 +246,7 @@ TEST(InterfaceStart, StartSettlesTheCallerEncodingAndWritesTheSettingsFile) {
       start(dir, c.given);
       EXPECT_EQ(errMsg(), "");
       EXPECT_EQ(Parlune::encoding, c.expected) << c.given;
-      EXPECT_FALSE(fileText(dir.file("settings.json")).empty());
+      EXPECT_FALSE(support::readFile(dir.file("settings.json")).empty());
     });
   }
   // A settings file that names an encoding wins over the argument.
@@ -345,7 +339,7 @@ TEST(InterfaceStart, LogFileReceivesTheLines) {
     // Moving to another log file closes the first one.
     const std::string next = dir.file("next.log");
     logInit(next.data(), len(next));
-    EXPECT_EQ(fileText(path), "error: system error, address(" + addressText(never) + ") not found in buffer\n");
+    EXPECT_EQ(support::readFile(path), "error: system error, address(" + addressText(never) + ") not found in buffer\n");
     logInit("default", 7);
   });
 }
@@ -368,10 +362,7 @@ TEST(InterfaceStart, PrintTextShowsTheTextAndItsBytes) {
     onFreshThread([&] {
       TempDir dir;
       start(dir, c.caller);
-      testing::internal::CaptureStdout();
-      printText(c.text.data(), len(c.text), c.encoding);
-      std::cout.flush();
-      const std::string printed = testing::internal::GetCapturedStdout();
+      const std::string printed = support::captureStdout([&] { printText(c.text.data(), len(c.text), c.encoding); });
       std::string line = "'" + c.utf8 + "': '" + hexOf(c.utf8) + "'\n";
       if (c.caller == 53) line = "'\xE9': '" + hexOf(c.utf8) + "'\n";
       EXPECT_EQ(printed, line);
@@ -380,14 +371,8 @@ TEST(InterfaceStart, PrintTextShowsTheTextAndItsBytes) {
   onFreshThread([] {
     TempDir dir;
     start(dir);
-    testing::internal::CaptureStdout();
-    printText("ab", 2, 2);
-    std::cout.flush();
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), "'ab': '61 62'\n");
-    testing::internal::CaptureStdout();
-    printText(nullptr, 2, 2);
-    std::cout.flush();
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), "error\n");
+    EXPECT_EQ(support::captureStdout([] { printText("ab", 2, 2); }), "'ab': '61 62'\n");
+    EXPECT_EQ(support::captureStdout([] { printText(nullptr, 2, 2); }), "error\n");
     EXPECT_EQ(errMsg().rfind("invalid parameter", 0), 0u);
   });
 }

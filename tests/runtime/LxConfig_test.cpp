@@ -1,38 +1,19 @@
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
 #include "runtime/LxConfig.h"
 #include "runtime/error.h"
 #include "runtime/state.h"
+#include "support/scratch.h"
 
 using namespace Parlune;
 
 namespace {
 
 constexpr unsigned long noPos = static_cast<unsigned long>(-1);
-
-std::string makeTempDir() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "parlune-config-XXXXXX").string();
-    char* made = mkdtemp(pattern.data());
-    return made ? std::string(made) : std::string();
-}
-
-std::string readWhole(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
-
-void writeWhole(const std::string& path, const std::string& text) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out << text;
-}
 
 // The settings document of the defaults, as the settings file holds it.
 const std::string defaultDocument =
@@ -68,21 +49,18 @@ const std::string defaultDocument =
 class RuntimeConfig : public ::testing::Test {
 protected:
     void SetUp() override {
-        dir = makeTempDir();
+        dir = scratch.path();
         ASSERT_FALSE(dir.empty());
         reset();
     }
-    void TearDown() override {
-        reset();
-        std::error_code ec;
-        std::filesystem::remove_all(dir, ec);
-    }
+    void TearDown() override { reset(); }
     void reset() {
         config = LxConfig();
         initLog("default");
         clearError();
     }
     LxConfig c;
+    support::ScratchFolder scratch{"parlune-config-"};  // removed after the test
     std::string dir;
 };
 
@@ -373,7 +351,7 @@ TEST_F(RuntimeConfig, SetVector) {
 TEST_F(RuntimeConfig, StoreAndRestore) {
     const std::string path = dir + "/settings.cnf";
     ASSERT_TRUE(c.store(path));
-    EXPECT_EQ(readWhole(path), defaultDocument);
+    EXPECT_EQ(support::readFile(path), defaultDocument);
 
     for (char32_t cp : {char32_t(0), char32_t(0x1F), char32_t('"'), char32_t('\\'), char32_t(0x66B),
                         char32_t(0x20AC), char32_t(0x1F600)}) {
@@ -406,7 +384,7 @@ TEST_F(RuntimeConfig, StoreAndRestoreFailures) {
     EXPECT_FALSE(c.restore(path));
     EXPECT_EQ(errorMsg, "file error, cannot open file '" + path + "'");
     const std::string bad = dir + "/bad.cnf";
-    writeWhole(bad, "{\"positionType\": 9}");
+    support::writeFile(bad, "{\"positionType\": 9}");
     clearError();
     EXPECT_FALSE(c.restore(bad));
     EXPECT_EQ(errorMsg, "invalid config setting, wrong value for positionType");
@@ -448,19 +426,19 @@ TEST_F(RuntimeConfig, InitConfigCreatesAMissingFile) {
     LxConfig want;
     want.appPath = "/somewhere";
     want.debugRun = true;
-    EXPECT_EQ(readWhole(path), want.toJSON({"all"}));
+    EXPECT_EQ(support::readFile(path), want.toJSON({"all"}));
     EXPECT_EQ(config.appPath, "/somewhere");
 }
 
 TEST_F(RuntimeConfig, InitConfigLoadsAnExistingFile) {
     const std::string path = dir + "/mine.cnf";
     const std::string content = "{\"patternBlock\": 55, \"logChannel\": \"stdout\"}";
-    writeWhole(path, content);
+    support::writeFile(path, content);
     initConfig(path, 2);
     EXPECT_EQ(errorMsg, ERR_NONE);
     EXPECT_EQ(config.patternBlock, 55);
     EXPECT_EQ(config.logChannel, "stdout");
-    EXPECT_EQ(readWhole(path), content);  // not rewritten
+    EXPECT_EQ(support::readFile(path), content);  // not rewritten
 }
 
 TEST_F(RuntimeConfig, InitConfigBadFiles) {
@@ -480,14 +458,14 @@ TEST_F(RuntimeConfig, InitConfigBadFiles) {
         config = LxConfig();
         clearError();
         const std::string path = dir + "/bad.cnf";
-        writeWhole(path, k.content);
+        support::writeFile(path, k.content);
         initConfig(path, 2);
         EXPECT_EQ(errorMsg, k.message);
         // Members before the failure stay applied; the file stays as it was.
         if (std::string(k.message).find(" at , ") == std::string::npos) {
             EXPECT_TRUE(config.debugRun);
         }
-        EXPECT_EQ(readWhole(path), k.content);
+        EXPECT_EQ(support::readFile(path), k.content);
     }
 }
 
@@ -500,7 +478,7 @@ TEST_F(RuntimeConfig, InitConfigFileCannotBeWritten) {
 
 TEST_F(RuntimeConfig, LogFileNameFromTheSettingsIsChecked) {
     const std::string path = dir + "/mine.cnf";
-    writeWhole(path, "{\"logChannel\": \"nofile\"}");
+    support::writeFile(path, "{\"logChannel\": \"nofile\"}");
     initConfig(path, 2);
     ASSERT_EQ(errorMsg, ERR_NONE);
     EXPECT_FALSE(initLog(config.logChannel));

@@ -14,6 +14,7 @@
 
 #include "language/keywords.h"
 #include "runtime/helpers.h"
+#include "support/scratch.h"
 
 using namespace Parlune;
 
@@ -149,9 +150,8 @@ TEST(Helpers, StopTimeAddsToTotal) {
 TEST(Helpers, PrintTimeWritesItsLine) {
   resetTime();
   const auto start = recTime() - std::chrono::nanoseconds(2500);
-  testing::internal::CaptureStdout();
-  const std::int64_t elapsed = printTime(start);
-  const std::string out = testing::internal::GetCapturedStdout();
+  std::int64_t elapsed = 0;
+  const std::string out = support::captureStdout([&] { elapsed = printTime(start); });
   EXPECT_GE(elapsed, 2);
   EXPECT_EQ(out, "time(us): " + std::to_string(elapsed) + "\n");
   EXPECT_EQ(totalTime.load(), elapsed);

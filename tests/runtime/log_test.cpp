@@ -1,11 +1,7 @@
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <set>
 #include <string>
 #include <thread>
@@ -13,6 +9,7 @@
 
 #include "runtime/error.h"
 #include "runtime/state.h"
+#include "support/scratch.h"
 
 using namespace Parlune;
 
@@ -22,31 +19,16 @@ constexpr unsigned long noPos = static_cast<unsigned long>(-1);
 constexpr unsigned long na = static_cast<unsigned long>(-2);
 constexpr std::size_t limit = 100000000;
 
-std::string makeTempDir() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "parlune-log-XXXXXX").string();
-    char* made = mkdtemp(pattern.data());
-    return made ? std::string(made) : std::string();
-}
-
-std::string readWhole(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
-
 // Every test starts and ends with no log, an empty buffer, no error and the
 // thread's log encoding as at thread start.
 class RuntimeLog : public ::testing::Test {
 protected:
     void SetUp() override {
-        dir = makeTempDir();
+        dir = scratch.path();
         ASSERT_FALSE(dir.empty());
         reset();
     }
-    void TearDown() override {
-        reset();
-        std::error_code ec;
-        std::filesystem::remove_all(dir, ec);
-    }
+    void TearDown() override { reset(); }
     void reset() {
         initLog("default");
         getLogBuffer().clear();
@@ -54,6 +36,7 @@ protected:
         threadState().logBufferStrip = false;
         clearError();
     }
+    support::ScratchFolder scratch{"parlune-log-"};  // removed after the test
     std::string dir;
 };
 
@@ -146,10 +129,7 @@ TEST_F(RuntimeLog, ChannelNames) {
 TEST_F(RuntimeLog, UnopenableLogFileFallsBackToStandardOutput) {
     const std::string name = dir + "/missing/folder/run.log";
     ASSERT_TRUE(initLog("buffer"));
-    testing::internal::CaptureStdout();
-    EXPECT_FALSE(initLog(name));
-    std::cout.flush();
-    const std::string out = testing::internal::GetCapturedStdout();
+    const std::string out = support::captureStdout([&] { EXPECT_FALSE(initLog(name)); });
     EXPECT_EQ(logChannel.load(), 1);
     EXPECT_EQ(errorMsg, "file error, cannot open log file " + name + "\n");
     EXPECT_EQ(out, "error: file error, cannot open log file " + name + "\n\n");
@@ -157,11 +137,11 @@ TEST_F(RuntimeLog, UnopenableLogFileFallsBackToStandardOutput) {
 
 TEST_F(RuntimeLog, StandardOutput) {
     ASSERT_TRUE(initLog("stdout"));
-    testing::internal::CaptureStdout();
-    log("hello", 4, 5);
-    log("x", na, na);
-    std::cout.flush();
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), "hello at(4, 5)\nx\n");
+    const std::string out = support::captureStdout([] {
+        log("hello", 4, 5);
+        log("x", na, na);
+    });
+    EXPECT_EQ(out, "hello at(4, 5)\nx\n");
 }
 
 TEST_F(RuntimeLog, LogFile) {
@@ -173,14 +153,14 @@ TEST_F(RuntimeLog, LogFile) {
     ASSERT_TRUE(initLog(name));
     log("second", na, na);
     fileChannel.flush();
-    EXPECT_EQ(readWhole(name), "first at(1)\nsecond\n");
+    EXPECT_EQ(support::readFile(name), "first at(1)\nsecond\n");
     // Another file takes over; the old one keeps what it had.
     const std::string other = dir + "/other.log";
     ASSERT_TRUE(initLog(other));
     log("third", na, na);
     fileChannel.flush();
-    EXPECT_EQ(readWhole(other), "third\n");
-    EXPECT_EQ(readWhole(name), "first at(1)\nsecond\n");
+    EXPECT_EQ(support::readFile(other), "third\n");
+    EXPECT_EQ(support::readFile(name), "first at(1)\nsecond\n");
 }
 
 TEST_F(RuntimeLog, FileLinesOfThreadsDoNotInterleave) {
@@ -197,7 +177,7 @@ TEST_F(RuntimeLog, FileLinesOfThreadsDoNotInterleave) {
     }
     for (std::thread& w : workers) w.join();
     fileChannel.flush();
-    const std::string content = readWhole(name);
+    const std::string content = support::readFile(name);
     std::set<std::string> seen;
     std::size_t count = 0;
     std::size_t begin = 0;
