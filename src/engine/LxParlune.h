@@ -181,6 +181,11 @@ public:
     // Nesting depth of matchOpd calls: the recursion follows the operand
     // tree, and a tree deeper than the stack allows ends the run instead.
     std::uint64_t matchDepth = 0;
+    // The last capture compared under "~" and its upper-case form, so that a
+    // search for a name reference upper-cases the capture once, not at every
+    // position.
+    std::string upperSource;
+    std::string upperCapture;
 
     // ----- end of run loop and matching -----
     // ===================================================================

@@ -447,17 +447,30 @@ void LxParlune::matchOpd(LxOperand& operand, LxOperand& parent) {
 // Text literals and name references
 
 void LxParlune::matchText(LxOperand& operand) {
-    std::string captured;
     const std::string* want = &operand.text;
     if (operand.kind == KIND_NAME) {
-        captured = findName(operand.text);
-        if (captured.empty()) {
+        // The first capture of the name, read in place (a search tries it at
+        // every position and copies nothing).
+        const std::string* captured = nullptr;
+        for (const auto& capture : names) {
+            if (capture.first == operand.text) {
+                captured = &capture.second;
+                break;
+            }
+        }
+        if (captured == nullptr || captured->empty()) {
             setError(ERR_NO_NAME + ", '" + operand.text + "'");
             throw std::runtime_error(ERR_FATAL);
         }
-        if (operand.attr[ATTR_CASE])
-            captured = upperText(captured);
-        want = &captured;
+        if (operand.attr[ATTR_CASE]) {
+            if (upperSource != *captured || upperCapture.empty()) {
+                upperSource = *captured;
+                upperCapture = upperText(upperSource);
+            }
+            want = &upperCapture;
+        } else {
+            want = captured;
+        }
     }
     const std::uint64_t size = text.size();
     if (position == NPOS || position >= size)

@@ -139,6 +139,10 @@ TEST(Logic, TextLiterals) {
         // A capture referred to with "~" matches in any case.
         {"match 'Hello'\nname #g#\nend\nmatchEnd find(~#g#)\nmatchEnd find(~#g#)", greet,
          {hitOf(greet, "Hello"), hitOf(greet, "HELLO"), hitOf(greet, "hello")}},
+        // Two captures under "~" one after the other: each compares as its
+        // own upper-case form.
+        {"match 'ab'\nname #x#\nend\nmatch 'cd'\nname #y#\nend\nmatchEnd find(~#x#)\nmatchEnd find(~#y#)",
+         "abcdxABxCD", {{"ab", 0, 1}, {"cd", 2, 3}, {"AB", 5, 6}, {"CD", 8, 9}}},
         // Without "~" only the same bytes.
         {"match 'Hello'\nname #g#\nend\nmatchEnd find(#g#)", greet, {hitOf(greet, "Hello")}},
     });
