@@ -144,6 +144,11 @@ bool equalsUpper(const char* data, std::uint64_t avail, const std::string& want,
         }
         return true;
     }
+    // An ASCII first byte upper-cases to one byte of its own: when that
+    // differs from the literal's first byte nothing needs building.
+    const unsigned char lead = static_cast<unsigned char>(data[0]);
+    if (n > 0 && avail > 0 && lead < 0x80 && asciiUpper(lead) != static_cast<unsigned char>(want[0]))
+        return false;
     const std::string piece(data, avail < n ? avail : n);
     const std::string upper = upperText(piece);
     return upper.size() == n && upper == want;

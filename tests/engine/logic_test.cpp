@@ -136,6 +136,7 @@ TEST(Logic, TextLiterals) {
         {"match ~'s'", "s", {{"s", 0, 0}}},
         // Non-ASCII literals under "~".
         {"match ~'\xC3\xA4x'", "\xC3\x84X", {{"\xC3\x84X", 0, 2}}},
+        {"match find(~'\xC3\xA4" "b')", "xab \xC3\xA4" "c \xC3\x84" "B", {{"\xC3\x84" "B", 8, 10}}},
         // A capture referred to with "~" matches in any case.
         {"match 'Hello'\nname #g#\nend\nmatchEnd find(~#g#)\nmatchEnd find(~#g#)", greet,
          {hitOf(greet, "Hello"), hitOf(greet, "HELLO"), hitOf(greet, "hello")}},
