@@ -5,7 +5,6 @@
 #include <cstdlib>
 #include <fstream>
 #include <iostream>
-#include <sstream>
 #include <string>
 #include <unistd.h>
 #include <utility>
@@ -15,24 +14,14 @@
 #include "cli/options.h"
 #include "cli/runner.h"
 #include "runtime/error.h"
-#include "runtime/startup.h"
 #include "runtime/state.h"
+#include "support/scratch.h"
 
 using namespace Parlune;
 
 namespace {
 
 const std::string SEP(79, '-');
-
-void startLibrary() {
-    static bool started = false;
-    if (started || initialized)
-        return;
-    started = true;
-    char folder[] = "/tmp/parlune-runner-XXXXXX";
-    if (mkdtemp(folder) != nullptr)
-        initLibrary(std::string(folder) + "/settings.json", 2);
-}
 
 struct Captured {
     std::string out;
@@ -41,13 +30,10 @@ struct Captured {
 
 // Runs the list and captures what the runner prints.
 Captured runList(const std::vector<LxExmpl>& list) {
-    startLibrary();
     examples = list;
-    std::cout.flush();
-    testing::internal::CaptureStdout();
-    const bool passed = runExampleChecks();
-    std::cout.flush();
-    return Captured{testing::internal::GetCapturedStdout(), passed};
+    bool passed = false;
+    const std::string out = support::captureStdout([&] { passed = runExampleChecks(); });
+    return Captured{out, passed};
 }
 
 std::string verdict(bool passed) {
@@ -189,7 +175,6 @@ TEST(ExamplesRunner, ControlGlobals) {
 }
 
 TEST(ExamplesRunner, TimingAddsTheRunTime) {
-    startLibrary();
     const bool before = config.measureTime;
     config.measureTime = true;
     const Captured run = runList({LxExmpl("task: t", "match 'a'", "a", {"a"})});
@@ -203,47 +188,31 @@ TEST(ExamplesRunner, TimingAddsTheRunTime) {
 }
 
 TEST(ExamplesRunner, FailedRunSetsTheExitStatus) {
-    startLibrary();
     examples = {LxExmpl("task: x", "match 'a'", "a", {"b"})};
     const unsigned char before = exitStatus;
     exitStatus = 0;
-    testing::internal::CaptureStdout();
-    runExamples();
-    std::cout.flush();
-    const std::string out = testing::internal::GetCapturedStdout();
+    const std::string out = support::captureStdout(runExamples);
     EXPECT_EQ(exitStatus, 1);
     examples = {LxExmpl("task: x", "match 'a'", "a", {"a"})};
     exitStatus = 0;
-    testing::internal::CaptureStdout();
-    runExamples();
-    std::cout.flush();
-    testing::internal::GetCapturedStdout();
+    support::captureStdout(runExamples);
     EXPECT_EQ(exitStatus, 0);
     exitStatus = before;
     EXPECT_NE(out.find("result match failed"), std::string::npos);
 }
 
 TEST(ExamplesRunner, SingleListAndExamplesFile) {
-    startLibrary();
-    char folder[] = "/tmp/parlune-exfile-XXXXXX";
-    ASSERT_NE(mkdtemp(folder), nullptr);
+    const support::ScratchFolder folder("parlune-exfile-");
+    ASSERT_FALSE(folder.path().empty());
     char previous[4096];
     ASSERT_NE(getcwd(previous, sizeof previous), nullptr);
-    ASSERT_EQ(chdir(folder), 0);
+    ASSERT_EQ(chdir(folder.path().c_str()), 0);
     const unsigned char before = exitStatus;
     exitStatus = 0;
-    testing::internal::CaptureStdout();
-    runExampleList(3);
-    std::cout.flush();
-    const std::string single = testing::internal::GetCapturedStdout();
+    const std::string single = support::captureStdout([] { runExampleList(3); });
     const bool noFileForSingle = std::ifstream("examples.json").fail();
-    testing::internal::CaptureStdout();
-    runExampleList(1);
-    std::cout.flush();
-    const std::string user = testing::internal::GetCapturedStdout();
-    std::ifstream file("examples.json");
-    std::stringstream written;
-    written << file.rdbuf();
+    const std::string user = support::captureStdout([] { runExampleList(1); });
+    const std::string written = support::readFile("examples.json");
     EXPECT_EQ(chdir(previous), 0);
     EXPECT_EQ(exitStatus, 0);
     exitStatus = before;
@@ -252,5 +221,5 @@ TEST(ExamplesRunner, SingleListAndExamplesFile) {
     EXPECT_NE(single.find("example 1\n"), std::string::npos);
     EXPECT_EQ(single.find("example 2\n"), std::string::npos);
     EXPECT_NE(user.find("example 51\n"), std::string::npos);
-    EXPECT_EQ(written.str(), examplesToJSON(userExamples, encoding));
+    EXPECT_EQ(written, examplesToJSON(userExamples, encoding));
 }

@@ -12,7 +12,6 @@
 #include "engine/LxParlune.h"
 #include "runtime/LxTemplate.h"
 #include "runtime/error.h"
-#include "runtime/startup.h"
 
 using namespace Parlune;
 
@@ -482,18 +481,6 @@ const std::vector<GivenRow>& givenRows() {
     return table;
 }
 
-// The library starts once with a settings file in a scratch folder, so the
-// tests never read or write the user's own settings.
-void startLibrary() {
-    static bool started = false;
-    if (started || initialized)
-        return;
-    started = true;
-    char folder[] = "/tmp/parlune-examples-XXXXXX";
-    if (mkdtemp(folder) != nullptr)
-        initLibrary(std::string(folder) + "/settings.json", 2);
-}
-
 std::string firstLine(const std::string& title) {
     return title.substr(0, title.find('\n'));
 }
@@ -670,7 +657,6 @@ TEST(ExampleTables, ConstructorKeepsItsFieldsInOrder) {
 // Every example of every list, run through the engine over its text, stores
 // exactly its expected result texts, in order.
 TEST(ExampleTables, EveryExampleStoresItsExpectedResults) {
-    startLibrary();
     struct List {
         const char* name;
         const std::vector<LxExmpl>* examples;

@@ -9,7 +9,6 @@
 #include "engine/LxParlune.h"
 #include "runtime/error.h"
 #include "runtime/helpers.h"
-#include "runtime/startup.h"
 #include "runtime/state.h"
 
 using namespace Parlune;
@@ -18,22 +17,9 @@ namespace {
 
 constexpr std::uint64_t NPOS = std::uint64_t(-1);
 
-// Engines start the library when nothing has; start it first with a settings
-// file in a scratch folder so that no test touches the user's settings.
-void startScratchLibrary() {
-    static bool started = false;
-    if (started || initialized)
-        return;
-    started = true;
-    char folder[] = "/tmp/parlune-engine-XXXXXX";
-    if (mkdtemp(folder) != nullptr)
-        initLibrary(std::string(folder) + "/settings.json", 2);
-}
-
 class Engine : public ::testing::Test {
 protected:
     void SetUp() override {
-        startScratchLibrary();
         clearError();
     }
     void TearDown() override { clearError(); }
