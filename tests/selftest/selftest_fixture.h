@@ -7,13 +7,9 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <functional>
-#include <iostream>
-#include <iterator>
 #include <map>
 #include <mutex>
 #include <string>
@@ -26,18 +22,16 @@
 #include "runtime/error.h"
 #include "runtime/startup.h"
 #include "runtime/state.h"
+#include "support/scratch.h"
 
 namespace selftest {
 
-inline std::string readFile(const std::filesystem::path& path) {
-    std::ifstream file(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
-}
+using support::readFile;
 
+// Writes the file, making the folders on its way first.
 inline void writeFile(const std::filesystem::path& path, const std::string& content) {
     std::filesystem::create_directories(path.parent_path());
-    std::ofstream file(path, std::ios::binary | std::ios::trunc);
-    file << content;
+    support::writeFile(path, content);
 }
 
 // Names of the entries directly in a folder, sorted.
@@ -105,15 +99,7 @@ protected:
     }
 
     // What the function writes to standard output.
-    static std::string capture(const std::function<void()>& run) {
-        std::cout.flush();
-        std::fflush(stdout);
-        ::testing::internal::CaptureStdout();
-        run();
-        std::cout.flush();
-        std::fflush(stdout);
-        return ::testing::internal::GetCapturedStdout();
-    }
+    static std::string capture(const std::function<void()>& run) { return support::captureStdout(run); }
 
     // Log lines go to the thread's log buffer, emptied first.
     static void logToBuffer() {
