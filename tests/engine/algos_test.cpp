@@ -6,7 +6,6 @@
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <functional>
 #include <map>
 #include <random>
@@ -19,6 +18,7 @@
 #include "engine/algos.h"
 #include "runtime/error.h"
 #include "runtime/state.h"
+#include "support/scratch.h"
 #include "text/LxAccess.h"
 #include "text/utf8.h"
 
@@ -521,24 +521,19 @@ TEST_F(AlgosSearch, SearchReplacesEarlierResultsAndCopiesPositionType) {
 }
 
 TEST_F(AlgosSearch, FileTextGivesTheSameResults) {
-    const std::filesystem::path dir = std::filesystem::temp_directory_path() /
-                                      ("algos_test_" + std::to_string(::getpid()) + "_" +
-                                       std::to_string(std::random_device()()));
-    std::filesystem::create_directory(dir);
-    const std::filesystem::path file = dir / "text.txt";
+    const support::ScratchFolder dir("parlune-algos-");
+    ASSERT_FALSE(dir.path().empty());
+    const std::string file = dir.file("text.txt");
     const std::string text = "tests where we find occurrences in any tests what might be successful and Tests where "
                              "tests when and why fail\xC3\xA9tests where";
-    {
-        std::ofstream out(file, std::ios::binary);
-        out << text;
-    }
+    support::writeFile(file, text);
     for (int measure : {1, 2, 102, 3, 100, 101}) {
         SCOPED_TRACE(measure);
         // Word candidates are single words: a one-word pattern for them.
         const std::string pattern = measure < 3 || measure == 102 ? "tests" : "tests where";
         const std::vector<Hit> inMemory = nearest(measure, pattern, text, 0.7);
         LxAccess access;
-        access.assignFile(file.string());
+        access.assignFile(file);
         LxResults results;
         config.patternNearest = measure;
         const bool ok = findNearest(pattern, access, results, 0.7);
@@ -547,7 +542,6 @@ TEST_F(AlgosSearch, FileTextGivesTheSameResults) {
         EXPECT_TRUE(sameHits(fromFile, inMemory, why)) << why;
         EXPECT_FALSE(inMemory.empty());
     }
-    std::filesystem::remove_all(dir);
 }
 
 TEST_F(AlgosSearch, EnginesRunTheSearches) {

@@ -5,6 +5,7 @@
 
 #include <stdlib.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -13,6 +14,8 @@
 #include <iterator>
 #include <string>
 #include <system_error>
+#include <utility>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -54,6 +57,19 @@ inline std::string readFile(const std::filesystem::path& path) {
 inline void writeFile(const std::filesystem::path& path, const std::string& bytes) {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out << bytes;
+}
+
+// A sparse file of the given size, zero bytes but for the marks, each a
+// text written at its offset.
+inline void writeSparseFile(const std::filesystem::path& path, std::uint64_t size,
+                            const std::vector<std::pair<std::uint64_t, std::string>>& marks) {
+    writeFile(path, "");
+    std::filesystem::resize_file(path, size);
+    std::fstream out(path, std::ios::in | std::ios::out | std::ios::binary);
+    for (const auto& mark : marks) {
+        out.seekp(static_cast<std::streamoff>(mark.first));
+        out << mark.second;
+    }
 }
 
 // What the function writes to standard output, through the streams and

@@ -2,13 +2,12 @@
 
 #include <cstdint>
 #include <filesystem>
-#include <fstream>
-#include <random>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "runtime/error.h"
+#include "support/scratch.h"
 #include "text/LxAccess.h"
 
 using namespace Parlune;
@@ -20,38 +19,23 @@ constexpr std::uint64_t W = LxAccess::WINDOW;
 
 class Access : public ::testing::Test {
 protected:
-    std::filesystem::path dir;
+    support::ScratchFolder scratch{"parlune-access-"};  // removed after the test
+    std::filesystem::path dir = scratch.path();
     void SetUp() override {
         clearError();
-        std::random_device rd;
-        dir = std::filesystem::temp_directory_path() /
-              ("parlune-access-" + std::to_string(rd()) + "-" + std::to_string(rd()));
-        std::filesystem::create_directories(dir);
+        ASSERT_FALSE(dir.empty());
     }
-    void TearDown() override {
-        clearError();
-        std::error_code ec;
-        std::filesystem::remove_all(dir, ec);
-    }
+    void TearDown() override { clearError(); }
     std::string write(const std::string& name, const std::string& bytes) {
         std::string path = (dir / name).string();
-        std::ofstream out(path, std::ios::binary);
-        out << bytes;
+        support::writeFile(path, bytes);
         return path;
     }
     // A sparse file of the given size with the given bytes at given offsets.
     std::string sparse(const std::string& name, std::uint64_t size,
                        const std::vector<std::pair<std::uint64_t, std::string>>& marks) {
         std::string path = (dir / name).string();
-        {
-            std::ofstream out(path, std::ios::binary);
-        }
-        std::filesystem::resize_file(path, size);
-        std::fstream out(path, std::ios::in | std::ios::out | std::ios::binary);
-        for (const auto& m : marks) {
-            out.seekp(static_cast<std::streamoff>(m.first));
-            out << m.second;
-        }
+        support::writeSparseFile(path, size, marks);
         return path;
     }
 };

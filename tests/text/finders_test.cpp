@@ -2,7 +2,6 @@
 
 #include <cstdint>
 #include <filesystem>
-#include <fstream>
 #include <functional>
 #include <random>
 #include <string>
@@ -11,6 +10,7 @@
 
 #include "runtime/error.h"
 #include "runtime/state.h"
+#include "support/scratch.h"
 #include "text/LxAccess.h"
 #include "text/finders.h"
 #include "text/utf8.h"
@@ -25,37 +25,27 @@ using Probe = std::function<std::uint64_t(LxAccess&)>;
 // Every case runs over the text in memory and over the same bytes in a file.
 class Finders : public ::testing::Test {
 protected:
-    std::filesystem::path dir;
+    support::ScratchFolder scratch{"parlune-finders-"};  // removed after the test
+    std::filesystem::path dir = scratch.path();
     LxConfig saved;
     int fileCount = 0;
     void SetUp() override {
         saved = config;
         clearError();
-        std::random_device rd;
-        dir = std::filesystem::temp_directory_path() /
-              ("parlune-finders-" + std::to_string(rd()) + "-" + std::to_string(rd()));
-        std::filesystem::create_directories(dir);
+        ASSERT_FALSE(dir.empty());
     }
     void TearDown() override {
         config = saved;
         clearError();
-        std::error_code ec;
-        std::filesystem::remove_all(dir, ec);
     }
     std::string write(const std::string& bytes) {
         std::string path = (dir / ("t" + std::to_string(fileCount++) + ".txt")).string();
-        std::ofstream out(path, std::ios::binary);
-        out << bytes;
+        support::writeFile(path, bytes);
         return path;
     }
     std::string sparse(std::uint64_t size, const std::vector<std::pair<std::uint64_t, std::string>>& marks) {
         std::string path = write("");
-        std::filesystem::resize_file(path, size);
-        std::fstream out(path, std::ios::in | std::ios::out | std::ios::binary);
-        for (const auto& m : marks) {
-            out.seekp(static_cast<std::streamoff>(m.first));
-            out << m.second;
-        }
+        support::writeSparseFile(path, size, marks);
         return path;
     }
     void expectBoth(const std::string& text, const Probe& probe, std::uint64_t want) {

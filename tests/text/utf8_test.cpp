@@ -3,11 +3,10 @@
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
-#include <random>
 #include <string>
 #include <vector>
 
+#include "support/scratch.h"
 #include "text/LxAccess.h"
 #include "text/utf8.h"
 
@@ -20,21 +19,12 @@ constexpr std::uint64_t NONE = static_cast<std::uint64_t>(-1);
 // A scratch folder of the test's own, removed afterwards.
 class Utf8Files : public ::testing::Test {
 protected:
-    std::filesystem::path dir;
-    void SetUp() override {
-        std::random_device rd;
-        dir = std::filesystem::temp_directory_path() /
-              ("parlune-utf8-" + std::to_string(rd()) + "-" + std::to_string(rd()));
-        std::filesystem::create_directories(dir);
-    }
-    void TearDown() override {
-        std::error_code ec;
-        std::filesystem::remove_all(dir, ec);
-    }
+    support::ScratchFolder scratch{"parlune-utf8-"};  // removed after the test
+    std::filesystem::path dir = scratch.path();
+    void SetUp() override { ASSERT_FALSE(dir.empty()); }
     std::string write(const std::string& name, const std::string& bytes) {
         std::string path = (dir / name).string();
-        std::ofstream out(path, std::ios::binary);
-        out << bytes;
+        support::writeFile(path, bytes);
         return path;
     }
 };
@@ -208,13 +198,7 @@ TEST_F(Utf8Files, StepsAcrossWindowsOfALargeFile) {
     const std::uint64_t size = 150000000ULL;
     const std::uint64_t at = LxAccess::WINDOW - 2;       // a euro sign straddles the window end
     std::string path = (dir / "big.bin").string();
-    {
-        std::ofstream out(path, std::ios::binary);
-        out.seekp(static_cast<std::streamoff>(at));
-        out << "\xE2\x82\xAC" << "\xF0\x9F\x98\x80";
-        out.seekp(static_cast<std::streamoff>(size - 1));
-        out.put('z');
-    }
+    support::writeSparseFile(path, size, {{at, "\xE2\x82\xAC\xF0\x9F\x98\x80"}, {size - 1, "z"}});
     LxAccess file;
     file.assignFile(path);
     ASSERT_EQ(file.size(), size);
