@@ -151,22 +151,12 @@ char32_t fromString(const std::string& text) {
 
 std::string toString(char32_t cp) {
     std::string out;
-    auto value = static_cast<std::int32_t>(cp);
-    if (value < 0 || cp <= 0x7F) {
+    // A value negative as a signed number stands for its low byte; other
+    // values beyond U+10FFFF give the empty text.
+    if (static_cast<std::int32_t>(cp) < 0)
         out.push_back(static_cast<char>(cp & 0xFF));
-    } else if (cp <= 0x7FF) {
-        out.push_back(static_cast<char>(0xC0 | (cp >> 6)));
-        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-    } else if (cp <= 0xFFFF) {
-        out.push_back(static_cast<char>(0xE0 | (cp >> 12)));
-        out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-    } else if (cp <= 0x10FFFF) {
-        out.push_back(static_cast<char>(0xF0 | (cp >> 18)));
-        out.push_back(static_cast<char>(0x80 | ((cp >> 12) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-    }
+    else
+        appendCP(out, cp);
     return out;
 }
 

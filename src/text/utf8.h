@@ -30,6 +30,44 @@ std::uint64_t getCPLen(const std::string& text);
 char32_t fromString(const std::string& text);
 std::string toString(char32_t cp);
 
+// Writes the UTF-8 form of a code point up to U+10FFFF to out, which has room
+// for 4 bytes, and returns the number of bytes; beyond U+10FFFF it writes
+// nothing and returns 0, and the caller decides what stands for such a value.
+inline int encodeCP(char32_t cp, char* out) {
+    if (cp <= 0x7F) {
+        out[0] = static_cast<char>(cp);
+        return 1;
+    }
+    if (cp <= 0x7FF) {
+        out[0] = static_cast<char>(0xC0 | (cp >> 6));
+        out[1] = static_cast<char>(0x80 | (cp & 0x3F));
+        return 2;
+    }
+    if (cp <= 0xFFFF) {
+        out[0] = static_cast<char>(0xE0 | (cp >> 12));
+        out[1] = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+        out[2] = static_cast<char>(0x80 | (cp & 0x3F));
+        return 3;
+    }
+    if (cp <= 0x10FFFF) {
+        out[0] = static_cast<char>(0xF0 | (cp >> 18));
+        out[1] = static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+        out[2] = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+        out[3] = static_cast<char>(0x80 | (cp & 0x3F));
+        return 4;
+    }
+    return 0;
+}
+
+// Appends the UTF-8 form of a code point up to U+10FFFF to out; beyond it
+// appends nothing and returns false.
+inline bool appendCP(std::string& out, char32_t cp) {
+    char bytes[4];
+    const int length = encodeCP(cp, bytes);
+    out.append(bytes, static_cast<std::size_t>(length));
+    return length != 0;
+}
+
 // Accessor forms.
 int getCPSize(LxAccess& text, std::uint64_t pos);
 char32_t getCP(LxAccess& text, std::uint64_t pos);

@@ -162,6 +162,26 @@ TEST(Utf8, ToString) {
     }
 }
 
+TEST(Utf8, AppendCPAddsToWhatIsThereAndRefusesValuesBeyondTheRange) {
+    struct Case { char32_t cp; bool ok; std::string added; };
+    const std::vector<Case> cases = {
+        {0x00, true, std::string(1, '\0')}, {0x7F, true, "\x7F"},           {0x80, true, "\xC2\x80"},
+        {0x7FF, true, "\xDF\xBF"},          {0x800, true, "\xE0\xA0\x80"},  {0xFFFF, true, "\xEF\xBF\xBF"},
+        {0x10000, true, "\xF0\x90\x80\x80"}, {0x10FFFF, true, "\xF4\x8F\xBF\xBF"}, {0x110000, false, ""},
+        {0x80000041, false, ""},             {0xFFFFFFFF, false, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.cp);
+        std::string out = "ab";
+        EXPECT_EQ(appendCP(out, c.cp), c.ok);
+        EXPECT_EQ(out, "ab" + c.added);
+        char bytes[4] = {'x', 'x', 'x', 'x'};
+        const int length = encodeCP(c.cp, bytes);
+        ASSERT_EQ(static_cast<std::size_t>(length), c.added.size());
+        EXPECT_EQ(std::string(bytes, 4).substr(length), std::string(4 - length, 'x'));  // nothing written beyond
+    }
+}
+
 TEST(Utf8, FromStringAndSkip) {
     EXPECT_EQ(fromString(""), 0u);
     EXPECT_EQ(fromString("\xE2\x82\xAC!"), 0x20ACu);
