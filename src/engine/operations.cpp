@@ -306,6 +306,34 @@ bool runFileUtf8(LxParlune& engine, const std::string& path, int encoding, LxFil
     return runEngine(engine, RunFor::Match);
 }
 
+namespace {
+
+// The run a file rewrite starts with: the target must differ from the input
+// and the engine must be no block engine; then the engine runs over the file.
+// Hands back the spans of its results and the file's encoding; false when
+// nothing is to be written. Empty results count when keepEmpty, or when the
+// useEmpty setting is on as the run leaves it (a script may set it).
+bool runForRewrite(LxParlune& engine, const std::string& inPath, const std::string& outPath,
+                   const std::string& target, int encoding, bool keepEmpty, std::vector<Span>& spans,
+                   int& fileEncoding) {
+    if (sameFile(inPath, outPath) || sameFile(inPath, target)) {
+        setError(ERR_FILE + ", in- and out file must differ");
+        return false;
+    }
+    if (refuseBlockEngine(engine))
+        return false;
+    LxFileText file;
+    const bool found = runFileUtf8(engine, inPath, encoding, file);
+    if (found)
+        spans = fileSpans(engine, file, fileSize(inPath), keepEmpty || config.useEmpty);
+    finishFileResults(engine, file);
+    releaseText(engine);
+    fileEncoding = file.encoding;
+    return found;
+}
+
+}  // namespace
+
 bool LxParlune::match(const std::string& input, int encoding) {
     const bool inPlace = encoding == ENC_DEFAULT || encoding == ENC_UTF8;
     std::string converted;
@@ -404,46 +432,24 @@ bool LxParlune::split(const std::string& input, int encoding) {
 bool LxParlune::replaceFile(const std::string& inPath, const std::string& outPath, const std::string& replacement,
                             int encoding) {
     const std::string target = outPath.empty() ? inPath + "_" : outPath;
-    if (sameFile(inPath, outPath) || sameFile(inPath, target)) {
-        setError(ERR_FILE + ", in- and out file must differ");
-        return false;
-    }
-    if (refuseBlockEngine(*this))
-        return false;
-    LxFileText file;
-    const bool found = runFileUtf8(*this, inPath, encoding, file);
     std::vector<Span> spans;
-    if (found)
-        spans = fileSpans(*this, file, fileSize(inPath), config.useEmpty);
-    finishFileResults(*this, file);
-    releaseText(*this);
-    if (!found)
+    int fileEncoding = ENC_UTF8;
+    if (!runForRewrite(*this, inPath, outPath, target, encoding, false, spans, fileEncoding))
         return false;
-    const std::string insert = file.encoding == ENC_UTF8 ? replacement : utf8ToEnc(replacement, file.encoding);
+    const std::string insert = fileEncoding == ENC_UTF8 ? replacement : utf8ToEnc(replacement, fileEncoding);
     return rewriteFile(inPath, target, spans, insert, false);
 }
 
 bool LxParlune::splitFile(const std::string& inPath, const std::string& outPath, int encoding) {
     const std::string target = outPath.empty() ? inPath + "_" : outPath;
-    if (sameFile(inPath, outPath) || sameFile(inPath, target)) {
-        setError(ERR_FILE + ", in- and out file must differ");
-        return false;
-    }
-    if (refuseBlockEngine(*this))
-        return false;
-    LxFileText file;
-    const bool found = runFileUtf8(*this, inPath, encoding, file);
     std::vector<Span> spans;
-    if (found)
-        spans = fileSpans(*this, file, fileSize(inPath), true);
-    finishFileResults(*this, file);
-    releaseText(*this);
-    if (!found)
+    int fileEncoding = ENC_UTF8;
+    if (!runForRewrite(*this, inPath, outPath, target, encoding, true, spans, fileEncoding))
         return false;
     // The line end is written in the file's own encoding: one byte 0x0A in
     // a UTF-16 file would break every character behind it.
     const std::string lineEnd = ctrlNL.empty() ? std::string("\n") : ctrlNL;
-    const std::string insert = file.encoding == ENC_UTF8 ? lineEnd : utf8ToEnc(lineEnd, file.encoding);
+    const std::string insert = fileEncoding == ENC_UTF8 ? lineEnd : utf8ToEnc(lineEnd, fileEncoding);
     return rewriteFile(inPath, target, spans, insert, true);
 }
 
