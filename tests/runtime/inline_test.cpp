@@ -20,11 +20,29 @@ class InlineSettings : public ::testing::Test {
   }
 };
 
+// A script, the settings block read from it and the script left behind.
+struct BlockCase {
+  std::string script;
+  std::string block;
+  std::string after;
+};
+
+// Each script gives its block and keeps the rest, without an error.
+void expectCutOut(const std::vector<BlockCase>& cases) {
+  for (const BlockCase& c : cases) {
+    SCOPED_TRACE(c.script);
+    clearError();
+    std::string script = c.script;
+    EXPECT_EQ(config.read(script), c.block);
+    EXPECT_EQ(script, c.after);
+    EXPECT_EQ(errorMsg, "");
+  }
+}
+
 }  // namespace
 
 TEST_F(InlineSettings, BlocksAreCutOut) {
-  struct Case { std::string script; std::string block; std::string after; };
-  const std::vector<Case> cases = {
+  const std::vector<BlockCase> cases = {
       {"match find('x')", "", "match find('x')"},
       {"% = { \"showCode\" : true, \"debugRun\" : true } \n  match find( all ('bee'))",
        "{ \"showCode\" : true, \"debugRun\" : true }", " \n  match find( all ('bee'))"},
@@ -39,14 +57,7 @@ TEST_F(InlineSettings, BlocksAreCutOut) {
       {"ab %{ \"open\" : 1", "", "ab "},
       {"%{ open %{\"b\":1} tail", "{\"b\":1}", "%{ open  tail"},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.script);
-    clearError();
-    std::string script = c.script;
-    EXPECT_EQ(config.read(script), c.block);
-    EXPECT_EQ(script, c.after);
-    EXPECT_EQ(errorMsg, "");
-  }
+  expectCutOut(cases);
 }
 
 TEST_F(InlineSettings, MarkerWithoutBlockIsAPositionedError) {
@@ -72,8 +83,7 @@ TEST_F(InlineSettings, MarkerWithoutBlockIsAPositionedError) {
 }
 
 TEST_F(InlineSettings, PercentInTextsAndCommentsIsNoMarker) {
-  struct Case { std::string script; std::string block; std::string after; };
-  const std::vector<Case> cases = {
+  const std::vector<BlockCase> cases = {
       {"match find('%')", "", "match find('%')"},
       {"match find(\"50%\")", "", "match find(\"50%\")"},
       {"match find(`%{\"a\":1}`)", "", "match find(`%{\"a\":1}`)"},
@@ -84,12 +94,5 @@ TEST_F(InlineSettings, PercentInTextsAndCommentsIsNoMarker) {
       {"name #it's# %{\"a\":1}", "{\"a\":1}", "name #it's# "},
       {"name #50%# match 'x'", "", "name #50%# match 'x'"},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.script);
-    clearError();
-    std::string script = c.script;
-    EXPECT_EQ(config.read(script), c.block);
-    EXPECT_EQ(script, c.after);
-    EXPECT_EQ(errorMsg, "");
-  }
+  expectCutOut(cases);
 }
