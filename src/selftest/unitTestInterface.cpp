@@ -149,6 +149,15 @@ const char* yesNo(bool value) {
     return value ? "true" : "false";
 }
 
+// Prints each result text of an engine on a line of its own, in quotes;
+// text and length are the walk's own receiving variables.
+void printResultTexts(const Api& api, int id, const char*& text, int& length) {
+    for (int i = 0; i < api.getResultSize(id); ++i) {
+        api.getResultStr(id, i, &text, &length);
+        std::printf("'%s'\n", shown(text));
+    }
+}
+
 // The files the walk writes go into a folder of its own, made fresh and
 // readable by this user alone, so that no file of the current folder (a
 // "conf.c" of someone's sources, say) is ever overwritten. Empty when no
@@ -251,18 +260,12 @@ void unitTestInterface() {
         const std::string text = "Find the words like test, tests and TEST.";
         if (api.match(c, text.data(), len(text))) {
             std::printf("nearest match result: true, no. of results: %d\n", api.getResultSize(c));
-            for (int i = 0; i < api.getResultSize(c); ++i) {
-                api.getResultStr(c, i, &T, &tLength);
-                std::printf("'%s'\n", shown(T));
-            }
+            printResultTexts(api, c, T, tLength);
         }
         std::putchar('\n');
         if (api.matchFile(c, "test.txt", len("test.txt"), 2)) {
             std::printf("match file result: true, no. of results: %d\n", api.getResultSize(c));
-            for (int i = 0; i < api.getResultSize(c); ++i) {
-                api.getResultStr(c, i, &T, &tLength);
-                std::printf("'%s'\n", shown(T));
-            }
+            printResultTexts(api, c, T, tLength);
         }
         std::putchar('\n');
         api.deleteObj(c);
@@ -300,10 +303,7 @@ void unitTestInterface() {
         const std::string text = "Find the words apple, ape plus award.";
         if (api.split(l, text.data(), len(text))) {
             std::printf("split result: true, no. of results: %d\n", api.getResultSize(l));
-            for (int i = 0; i < api.getResultSize(l); ++i) {
-                api.getResultStr(l, i, &T, &tLength);
-                std::printf("'%s'\n", shown(T));
-            }
+            printResultTexts(api, l, T, tLength);
         }
         std::putchar('\n');
         if (api.splitFile(l, "test.txt", len("test.txt"), outFile.data(), len(outFile), 2)) {
