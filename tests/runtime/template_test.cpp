@@ -10,6 +10,7 @@
 #include "runtime/error.h"
 #include "runtime/startup.h"
 #include "runtime/state.h"
+#include "support/scratch.h"
 #include "text/textutil.h"
 
 using namespace Parlune;
@@ -27,12 +28,6 @@ class Templates : public ::testing::Test {
   }
   void TearDown() override { templates.reset(); }
 };
-
-std::string tempPath(const std::string& name) {
-  std::string pattern = (fs::temp_directory_path() / "tmpl_XXXXXX").string();
-  const std::string dir = mkdtemp(pattern.data());
-  return dir + "/" + name;
-}
 
 }  // namespace
 
@@ -276,7 +271,9 @@ TEST_F(Templates, FromJson) {
 }
 
 TEST_F(Templates, StoreAndRestore) {
-  const std::string path = tempPath("templates.json");
+  const support::ScratchFolder dir("parlune-tmpl-");
+  ASSERT_FALSE(dir.path().empty());
+  const std::string path = dir.file("templates.json");
   ASSERT_TRUE(templates.set("one", "match 'x'"));
   ASSERT_TRUE(templates.set("two", "line\nbreak"));
   ASSERT_TRUE(templates.store(path));
