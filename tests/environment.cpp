@@ -4,11 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <filesystem>
-#include <string>
-#include <unistd.h>
+#include <memory>
 
 #include "runtime/startup.h"
+#include "support/scratch.h"
 
 namespace {
 
@@ -18,21 +17,15 @@ public:
         // A child started to look at the tables before any start-up stays unstarted.
         if (std::getenv("PARLUNE_FRESH_PROCESS") != nullptr)
             return;
-        std::string pattern = (std::filesystem::temp_directory_path() / "parlune-tests-XXXXXX").string();
-        if (mkdtemp(pattern.data()) == nullptr)
+        folder = std::make_unique<support::ScratchFolder>("parlune-tests-");
+        if (folder->path().empty())
             return;
-        folder = pattern;
-        Parlune::initLibrary(folder + "/parlune.cnf", 2);
+        Parlune::initLibrary(folder->file("parlune.cnf"), 2);
     }
-    void TearDown() override {
-        if (!folder.empty()) {
-            std::error_code ignored;
-            std::filesystem::remove_all(folder, ignored);
-        }
-    }
+    void TearDown() override { folder.reset(); }
 
 private:
-    std::string folder;
+    std::unique_ptr<support::ScratchFolder> folder;
 };
 
 const ::testing::Environment* const scratchSettings =

@@ -66,9 +66,8 @@ protected:
         }
         savedFolder = std::filesystem::current_path();
 
-        std::string pattern = (std::filesystem::temp_directory_path() / "parlune-selftest-test-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        scratch = pattern;
+        ASSERT_FALSE(scratchFolder.path().empty());
+        scratch = scratchFolder.path();
         work = scratch / "cwd";
         app = scratch / "app";
         std::filesystem::create_directories(work);
@@ -94,8 +93,6 @@ protected:
             Parlune::templates.bodies = savedTemplates;
         }
         Parlune::clearError();
-        std::error_code ignored;
-        std::filesystem::remove_all(scratch, ignored);
     }
 
     // What the function writes to standard output.
@@ -112,6 +109,7 @@ protected:
     std::filesystem::path app;      // the application folder setting
 
 private:
+    support::ScratchFolder scratchFolder{"parlune-selftest-test-"};  // removed with the fixture
     Parlune::LxConfig savedConfig;
     int savedEncoding = 1;
     int savedLogChannel = 0;
