@@ -114,6 +114,10 @@ bool LxParlune::process() {
 
     reset();
     clearError();
+    // In an empty text the first position is already the end of the text;
+    // nothing may record position 0 of a text that has no byte 0.
+    if (text.size() == 0)
+        position = NPOS;
     results.kind = 1;
     results.positionType = config.positionType;
     results.clear();

@@ -181,6 +181,20 @@ TEST(Run, Moveon) {
     });
 }
 
+TEST(Run, AnEmptyTextIsAtItsEndFromTheStart) {
+    check({
+        {"match try 'x'", "", {}},
+        {"match !'x'", "", {}},
+        {"match bot", "", {}},
+        {"match (try 'x' !'y')\nend\nloop", "", {}},
+        {"endlast", "", {}},
+        {"moveon 3\nmatch try 'x'", "", {}},
+    });
+    std::unique_ptr<LxParlune> engine(compile("match try 'x'"));
+    run(*engine, "");
+    EXPECT_EQ(engine->position, NPOS);
+}
+
 TEST(Run, ExitStoresTheOpenRange) {
     check({
         {"match 'ab'\nexit\nmatch 'c'", "abc", {{"ab", 0, 1}}},
