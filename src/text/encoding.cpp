@@ -54,6 +54,7 @@
 
 #include "text/globals.h"
 #include "text/textutil.h"
+#include "text/utf8.h"
 
 namespace Parlune {
 
@@ -158,30 +159,11 @@ struct DecUtf8 {
 // int; negative values give their low byte, values above U+10FFFF nothing.
 struct EncUtf8 {
   PARLUNE_INLINE int operator()(char32_t cp, unsigned char* out) const {
-    const std::int32_t v = static_cast<std::int32_t>(cp);
-    if (v <= 0x7F) {
-      out[0] = static_cast<unsigned char>(v & 0xFF);
+    if (static_cast<std::int32_t>(cp) < 0) {
+      out[0] = static_cast<unsigned char>(cp & 0xFF);
       return 1;
     }
-    if (v <= 0x7FF) {
-      out[0] = static_cast<unsigned char>(0xC0 | (v >> 6));
-      out[1] = static_cast<unsigned char>(0x80 | (v & 0x3F));
-      return 2;
-    }
-    if (v <= 0xFFFF) {
-      out[0] = static_cast<unsigned char>(0xE0 | (v >> 12));
-      out[1] = static_cast<unsigned char>(0x80 | ((v >> 6) & 0x3F));
-      out[2] = static_cast<unsigned char>(0x80 | (v & 0x3F));
-      return 3;
-    }
-    if (v <= 0x10FFFF) {
-      out[0] = static_cast<unsigned char>(0xF0 | (v >> 18));
-      out[1] = static_cast<unsigned char>(0x80 | ((v >> 12) & 0x3F));
-      out[2] = static_cast<unsigned char>(0x80 | ((v >> 6) & 0x3F));
-      out[3] = static_cast<unsigned char>(0x80 | (v & 0x3F));
-      return 4;
-    }
-    return 0;
+    return encodeCP(cp, reinterpret_cast<char*>(out));
   }
 };
 
