@@ -12,6 +12,7 @@
 #include <iostream>
 #include <iterator>
 #include <memory>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <tuple>
@@ -39,9 +40,8 @@ struct Tree {
     std::string bin;
     std::string tmp;
     std::string record;
-    std::string oldPath;
-    std::string oldTmpDir;
-    bool hadTmpDir = false;
+    std::optional<support::ScopedEnv> pathVar;
+    std::optional<support::ScopedEnv> tmpDirVar;
     LxConfig savedConfig = config;
     int savedEncoding = encoding;
 
@@ -53,13 +53,9 @@ struct Tree {
         fs::create_directories(root);
         fs::create_directories(bin);
         fs::create_directories(tmp);
-        oldPath = std::getenv("PATH") ? std::getenv("PATH") : "";
-        setenv("PATH", (bin + ":" + oldPath).c_str(), 1);
-        if (const char* old = std::getenv("TMPDIR")) {
-            hadTmpDir = true;
-            oldTmpDir = old;
-        }
-        setenv("TMPDIR", tmp.c_str(), 1);
+        pathVar.emplace("PATH");
+        pathVar->set(bin + ":" + pathVar->previous());
+        tmpDirVar.emplace("TMPDIR", tmp);
         // A converter found through PATH: records its arguments and writes
         // a text with "test" at offset 10 to its last argument.
         const std::string fake = bin + "/parlune-fake-reader";
@@ -73,11 +69,6 @@ struct Tree {
         clearError();
     }
     ~Tree() {
-        setenv("PATH", oldPath.c_str(), 1);
-        if (hadTmpDir)
-            setenv("TMPDIR", oldTmpDir.c_str(), 1);
-        else
-            unsetenv("TMPDIR");
         config = savedConfig;
         encoding = savedEncoding;
     }

@@ -385,16 +385,10 @@ TEST(InterfaceStart, SetEncodingTakesIdsAndResolvesDefault) {
       setEncoding(id);
       EXPECT_EQ(Parlune::encoding, id);
     }
-    const char* saved = std::getenv("LC_ALL");
-    const std::string keep = saved ? saved : "";
-    setenv("LC_ALL", "C.UTF-8", 1);
+    const support::ScopedEnv locale("LC_ALL", "C.UTF-8");
     setEncoding(53);
     setEncoding(1);
     EXPECT_EQ(Parlune::encoding, 2);
-    if (saved)
-      setenv("LC_ALL", keep.c_str(), 1);
-    else
-      unsetenv("LC_ALL");
   });
 }
 

@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,7 @@
 #include "runtime/state.h"
 #include "selftest/selfTests.h"
 #include "selftest/selftest_fixture.h"
+#include "support/scratch.h"
 
 namespace {
 
@@ -194,13 +196,9 @@ class DecodeSelfTest : public FilesSelfTest {
 protected:
     void SetUp() override {
         FilesSelfTest::SetUp();
-        const char* old = std::getenv("TMPDIR");
-        hadTmp = old != nullptr;
-        if (hadTmp)
-            oldTmp = old;
         tmp = scratch / "tmp";
         fs::create_directories(tmp);
-        setenv("TMPDIR", tmp.c_str(), 1);
+        tmpDirVar.emplace("TMPDIR", tmp.string());
         // A stand-in converter: writes a fixed text, naming the document, to
         // its last argument (the output file) and notes which file that was.
         converter = scratch / "convert.sh";
@@ -215,10 +213,7 @@ protected:
         Parlune::config.frmReader = converter.string();
     }
     void TearDown() override {
-        if (hadTmp)
-            setenv("TMPDIR", oldTmp.c_str(), 1);
-        else
-            unsetenv("TMPDIR");
+        tmpDirVar.reset();
         FilesSelfTest::TearDown();
     }
 
@@ -229,8 +224,7 @@ protected:
 
     fs::path tmp;
     fs::path converter;
-    bool hadTmp = false;
-    std::string oldTmp;
+    std::optional<support::ScopedEnv> tmpDirVar;
 };
 
 const std::string decodeTitle = "test file decoding, should show 'this is case x, this is table x'\n\n";

@@ -1,12 +1,13 @@
 // What many tests share: a scratch folder removed with everything in it,
-// whole files read and written byte for byte, and what a piece of code
-// prints to standard output.
+// whole files read and written byte for byte, an environment variable set
+// for a while, and what a piece of code prints to standard output.
 #pragma once
 
 #include <stdlib.h>
 
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -45,6 +46,36 @@ public:
 
 private:
     std::string path_;
+};
+
+// An environment variable changed for the life of the object; its earlier
+// value, or its absence, comes back afterwards.
+class ScopedEnv {
+public:
+    explicit ScopedEnv(std::string name) : name_(std::move(name)) {
+        if (const char* old = std::getenv(name_.c_str())) {
+            had_ = true;
+            previous_ = old;
+        }
+    }
+    ScopedEnv(std::string name, const std::string& value) : ScopedEnv(std::move(name)) { set(value); }
+    ~ScopedEnv() {
+        if (had_)
+            setenv(name_.c_str(), previous_.c_str(), 1);
+        else
+            unsetenv(name_.c_str());
+    }
+    ScopedEnv(const ScopedEnv&) = delete;
+    ScopedEnv& operator=(const ScopedEnv&) = delete;
+
+    void set(const std::string& value) const { setenv(name_.c_str(), value.c_str(), 1); }
+    // The value before the change; empty when the variable was not set.
+    const std::string& previous() const { return previous_; }
+
+private:
+    std::string name_;
+    bool had_ = false;
+    std::string previous_;
 };
 
 // The whole content of a file; empty when it cannot be read.

@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -42,8 +43,7 @@ struct Scratch {
     fs::path dir = folder.path();
     std::string tmp;
     std::string record;
-    std::string oldTmpDir;
-    bool hadTmpDir = false;
+    std::optional<support::ScopedEnv> tmpDirVar;
     LxConfig savedConfig = config;
     int savedEncoding = encoding;
 
@@ -51,11 +51,7 @@ struct Scratch {
         tmp = (dir / "tmp").string();
         fs::create_directory(tmp);
         record = (dir / "args.log").string();
-        if (const char* old = std::getenv("TMPDIR")) {
-            hadTmpDir = true;
-            oldTmpDir = old;
-        }
-        setenv("TMPDIR", tmp.c_str(), 1);
+        tmpDirVar.emplace("TMPDIR", tmp);
         program("fake", "#!/bin/sh\n"
                         "for a in \"$@\"; do printf '[%s]\\n' \"$a\" >> '" + record + "'; done\n"
                         "for last in \"$@\"; do :; done\n"
@@ -65,10 +61,6 @@ struct Scratch {
         clearError();
     }
     ~Scratch() {
-        if (hadTmpDir)
-            setenv("TMPDIR", oldTmpDir.c_str(), 1);
-        else
-            unsetenv("TMPDIR");
         config = savedConfig;
         encoding = savedEncoding;
     }

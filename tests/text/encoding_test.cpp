@@ -29,11 +29,12 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
-#include <optional>
 #include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
+
+#include "support/scratch.h"
 
 using namespace Parlune;
 
@@ -647,15 +648,13 @@ TEST(EncodingDefault, IdsOtherThanDefaultPassThrough) {
 }
 
 TEST(EncodingDefault, MissingLocaleGivesUtf8) {
-  const char* old = std::getenv("LC_ALL");
-  const std::optional<std::string> saved = old ? std::optional<std::string>(old) : std::nullopt;
+  const support::ScopedEnv locale("LC_ALL");
   for (const char* name : {"C.UTF-8", "C", "zz_ZZ.UTF-16", "no_such_locale"}) {
-    setenv("LC_ALL", name, 1);
+    locale.set(name);
     int got = -1;
     EXPECT_NO_THROW(got = getBestEncoding(1)) << name;
     EXPECT_EQ(got, 2) << name;
   }
-  if (saved) setenv("LC_ALL", saved->c_str(), 1); else unsetenv("LC_ALL");
 }
 
 namespace {
