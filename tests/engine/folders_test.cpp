@@ -13,7 +13,6 @@
 #include <iterator>
 #include <memory>
 #include <optional>
-#include <sstream>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -188,13 +187,7 @@ TEST(FileSearch, DocumentsThroughTheConverterOnPath) {
                                                           {"paper.pdf", "test", 10, 13}}));
     // Each conversion wrote its own private file, and each is gone again.
     EXPECT_EQ(t.tempFiles(), 0u);
-    const std::vector<std::string> args = [&] {
-        std::vector<std::string> all;
-        std::istringstream in(support::readFile(t.record));
-        for (std::string line; std::getline(in, line);)
-            all.push_back(line);
-        return all;
-    }();
+    const std::vector<std::string> args = support::lines(support::readFile(t.record));
     ASSERT_EQ(args.size(), 10u);
     // The walk order decides which converter ran first.
     const std::size_t pdfAt = args[0] == "[" + pdf + "]" ? 0 : 8;

@@ -1,6 +1,7 @@
 // What many tests share: a scratch folder removed with everything in it,
-// whole files read and written byte for byte, an environment variable set
-// for a while, and what a piece of code prints to standard output.
+// whole files read and written byte for byte, texts split into lines, an
+// environment variable set for a while, and what a piece of code prints to
+// standard output.
 #pragma once
 
 #include <stdlib.h>
@@ -13,6 +14,7 @@
 #include <functional>
 #include <iostream>
 #include <iterator>
+#include <sstream>
 #include <string>
 #include <system_error>
 #include <utility>
@@ -88,6 +90,15 @@ inline std::string readFile(const std::filesystem::path& path) {
 inline void writeFile(const std::filesystem::path& path, const std::string& bytes) {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out << bytes;
+}
+
+// The lines of a text, without their line ends.
+inline std::vector<std::string> lines(const std::string& text) {
+    std::vector<std::string> all;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);)
+        all.push_back(line);
+    return all;
 }
 
 // A sparse file of the given size, zero bytes but for the marks, each a

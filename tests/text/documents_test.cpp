@@ -12,7 +12,6 @@
 #include <fstream>
 #include <iterator>
 #include <optional>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -25,14 +24,6 @@ using namespace Parlune;
 namespace fs = std::filesystem;
 
 namespace {
-
-std::vector<std::string> lines(const std::string& text) {
-    std::vector<std::string> all;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);)
-        all.push_back(line);
-    return all;
-}
 
 // A scratch folder with its own temporary folder (TMPDIR points there while
 // the test runs) and a fake converter that records its arguments, one per
@@ -76,7 +67,7 @@ struct Scratch {
         return p.string();
     }
     std::string path(const std::string& name) const { return (dir / name).string(); }
-    std::vector<std::string> recorded() const { return lines(support::readFile(record)); }
+    std::vector<std::string> recorded() const { return support::lines(support::readFile(record)); }
     std::size_t tempFiles() const {
         return static_cast<std::size_t>(std::distance(fs::directory_iterator(tmp), fs::directory_iterator()));
     }
