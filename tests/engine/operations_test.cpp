@@ -8,8 +8,6 @@
 
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -284,8 +282,8 @@ TEST(Operations, FilesAboveTheDefaultLimitAreRefused) {
     for (std::uint64_t size : {1000000001ULL, 4294967297ULL}) {
         SCOPED_TRACE(size);
         const std::string big = s.path("big" + std::to_string(size));
-        { std::ofstream(big, std::ios::binary); }
-        ASSERT_EQ(truncate(big.c_str(), static_cast<off_t>(size)), 0);
+        support::writeSparseFile(big, size, {});
+        ASSERT_EQ(fs::file_size(big), size);
         EXPECT_FALSE(engine->matchFile(big, 2));
         EXPECT_EQ(getErrorMsg(), "file error, file too big to scan '" + big + "'");
         const std::string out = s.path("out" + std::to_string(size));

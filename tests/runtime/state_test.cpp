@@ -1,10 +1,7 @@
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include <atomic>
 #include <cstdio>
-#include <fstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -12,6 +9,7 @@
 #include "runtime/LxConfig.h"
 #include "runtime/error.h"
 #include "runtime/state.h"
+#include "support/scratch.h"
 
 using namespace Parlune;
 
@@ -151,18 +149,16 @@ TEST(RuntimeState, TwoThreadsKeepTheirOwnSettings) {
 
 TEST(RuntimeState, ThreadSettingsFromTheirOwnFiles) {
     // Each thread loads its own settings file; neither sees the other's.
-    const std::string base = ::testing::TempDir() + "parlune-state-" + std::to_string(::getpid());
+    const support::ScratchFolder folder("parlune-state-");
+    ASSERT_FALSE(folder.path().empty());
     struct Result {
         int positionType = 0;
         std::string error;
     };
     Result results[2];
     auto work = [&](int i) {
-        const std::string path = base + "-" + std::to_string(i) + ".cnf";
-        {
-            std::ofstream out(path, std::ios::binary | std::ios::trunc);
-            out << "{\"positionType\": " << (i + 2) << "}";
-        }
+        const std::string path = folder.file(std::to_string(i) + ".cnf");
+        support::writeFile(path, "{\"positionType\": " + std::to_string(i + 2) + "}");
         initConfig(path, 2);
         results[i].positionType = config.positionType;
         results[i].error = errorMsg;
