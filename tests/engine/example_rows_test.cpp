@@ -23,18 +23,6 @@ struct Row {
     std::vector<std::string> want;
 };
 
-// The library starts once with a settings file in a scratch folder, so the
-// tests never read or write the user's own settings.
-void startLibrary() {
-    static bool started = false;
-    if (started || initialized)
-        return;
-    started = true;
-    char folder[] = "/tmp/parlune-rows-XXXXXX";
-    if (mkdtemp(folder) != nullptr)
-        initLibrary(std::string(folder) + "/settings.json", 2);
-}
-
 // User example 47 runs over 100,000,000 bytes "X" followed by "TT".
 const std::string& longText() {
     static const std::string text = std::string(100000000, 'X') + "TT";
@@ -168,7 +156,6 @@ const std::vector<Row>& rows() {
 }
 
 TEST(ExampleRows, EveryRowStoresItsExpectedResults) {
-    startLibrary();
     // The template row defines its template; a definition left from an
     // earlier run in this process would clash with it.
     templates.clear("roadMarker");

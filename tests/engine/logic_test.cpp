@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/LxParlune.h"
+#include "engine/engine_cases.h"
 #include "runtime/error.h"
 #include "runtime/startup.h"
 
@@ -15,93 +16,7 @@ using namespace Parlune;
 
 namespace {
 
-constexpr std::uint64_t NPOS = std::uint64_t(-1);
-
-struct Hit {
-    std::string text;
-    std::uint64_t begin;
-    std::uint64_t end;
-    bool operator==(const Hit& other) const {
-        return text == other.text && begin == other.begin && end == other.end;
-    }
-};
-
-std::ostream& operator<<(std::ostream& out, const Hit& hit) {
-    out << "{\"" << hit.text << "\", ";
-    if (hit.begin == NPOS) out << "nPos"; else out << hit.begin;
-    out << ", ";
-    if (hit.end == NPOS) out << "nPos"; else out << hit.end;
-    return out << "}";
-}
-
-struct Outcome {
-    bool matched = false;
-    std::vector<Hit> hits;
-    std::string error;
-    std::uint64_t position = 0;
-};
-
-// The library starts once with a settings file in a scratch folder, so the
-// tests never read or write the user's own settings.
-void startLibrary() {
-    static bool started = false;
-    if (started || initialized)
-        return;
-    started = true;
-    char folder[] = "/tmp/parlune-logic-XXXXXX";
-    if (mkdtemp(folder) != nullptr)
-        initLibrary(std::string(folder) + "/settings.json", 2);
-}
-
-// Compiles and runs; a script that does not compile fails the test.
-Outcome run(LxParlune& engine, const std::string& subject) {
-    Outcome out;
-    std::string text = subject;
-    engine.text.assignString(&text);
-    out.matched = engine.process();
-    out.error = getErrorMsg();
-    out.position = engine.position;
-    for (std::size_t i = 0; i < engine.results.texts.size(); ++i)
-        out.hits.push_back({engine.results.texts[i], engine.results.positions[i][0], engine.results.positions[i][1]});
-    engine.text.reset();
-    return out;
-}
-
-Outcome run(const std::string& script, const std::string& subject) {
-    startLibrary();
-    LxParlune engine(script, 2);
-    EXPECT_EQ(getErrorMsg(), "") << "script does not compile: " << script;
-    EXPECT_FALSE(engine.code.empty()) << script;
-    return run(engine, subject);
-}
-
-struct Case {
-    const char* script;
-    std::string text;
-    std::vector<Hit> want;
-};
-
-void check(const std::vector<Case>& cases) {
-    for (const Case& c : cases) {
-        SCOPED_TRACE(std::string("script: ") + c.script + "  text: " + c.text);
-        const Outcome out = run(c.script, c.text);
-        EXPECT_EQ(out.error, "");
-        EXPECT_EQ(out.hits, c.want);
-    }
-}
-
-// Begin of the n-th occurrence (from 0) of a needle in a text.
-std::uint64_t at(const std::string& text, const std::string& needle, int nth = 0) {
-    std::size_t pos = text.find(needle);
-    while (nth-- > 0 && pos != std::string::npos)
-        pos = text.find(needle, pos + 1);
-    return pos == std::string::npos ? NPOS : pos;
-}
-
-Hit hitOf(const std::string& text, const std::string& needle, int nth = 0) {
-    const std::uint64_t begin = at(text, needle, nth);
-    return {needle, begin, begin + needle.size() - 1};
-}
+using namespace enginecases;
 
 // ---------------------------------------------------------------------------
 
@@ -246,7 +161,6 @@ TEST(Logic, RootLastNeverWritesTheSharedNullOperand) {
 }
 
 TEST(Logic, AtAfterAnOperandWithoutBeginGoesToTheEnd) {
-    startLibrary();
     LxParlune engine("moveon 2\nmatch (at eow)", 2);
     ASSERT_EQ(getErrorMsg(), "");
     const Outcome out = run(engine, "ab c");
@@ -363,7 +277,6 @@ TEST(Logic, UnlessIsALookBehindForTheNextSibling) {
 }
 
 TEST(Logic, LogicalOperandWithoutSubOperandsFails) {
-    startLibrary();
     for (bool negated : {false, true}) {
         LxParlune engine("match all('a')", 2);
         ASSERT_EQ(getErrorMsg(), "");
@@ -446,7 +359,6 @@ TEST(Logic, DeepOperandTreesEndTheRunInsteadOfTheStack) {
     EXPECT_EQ(compiled.hits, (std::vector<Hit>{{"a", 0, 0}}));
     // Trees built by hand may go deeper: up to 2000 levels they run, deeper
     // ones end the run with an error.
-    startLibrary();
     for (int depth : {1500, 3000}) {
         SCOPED_TRACE(depth);
         LxParlune engine("match ('a')", 2);

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "engine/LxParlune.h"
+#include "engine/engine_cases.h"
 #include "runtime/error.h"
 #include "runtime/startup.h"
 #include "runtime/state.h"
@@ -17,96 +18,7 @@ using namespace Parlune;
 
 namespace {
 
-constexpr std::uint64_t NPOS = std::uint64_t(-1);
-
-struct Hit {
-    std::string text;
-    std::uint64_t begin;
-    std::uint64_t end;
-    bool operator==(const Hit& other) const {
-        return text == other.text && begin == other.begin && end == other.end;
-    }
-};
-
-std::ostream& operator<<(std::ostream& out, const Hit& hit) {
-    out << "{\"" << hit.text << "\", ";
-    if (hit.begin == NPOS) out << "nPos"; else out << hit.begin;
-    out << ", ";
-    if (hit.end == NPOS) out << "nPos"; else out << hit.end;
-    return out << "}";
-}
-
-struct Outcome {
-    bool matched = false;
-    std::vector<Hit> hits;
-    std::vector<std::string> tags;
-    std::string error;
-};
-
-// The library starts once with a settings file in a scratch folder, so the
-// tests never read or write the user's own settings.
-void startLibrary() {
-    static bool started = false;
-    if (started || initialized)
-        return;
-    started = true;
-    char folder[] = "/tmp/parlune-run-XXXXXX";
-    if (mkdtemp(folder) != nullptr)
-        initLibrary(std::string(folder) + "/settings.json", 2);
-}
-
-Outcome run(LxParlune& engine, const std::string& subject) {
-    Outcome out;
-    std::string text = subject;
-    engine.text.assignString(&text);
-    out.matched = engine.process();
-    out.error = getErrorMsg();
-    for (std::size_t i = 0; i < engine.results.texts.size(); ++i)
-        out.hits.push_back({engine.results.texts[i], engine.results.positions[i][0], engine.results.positions[i][1]});
-    out.tags = engine.results.tags;
-    engine.text.reset();
-    return out;
-}
-
-LxParlune* compile(const std::string& script) {
-    startLibrary();
-    LxParlune* engine = new LxParlune(script, 2);
-    EXPECT_EQ(getErrorMsg(), "") << "script does not compile: " << script;
-    EXPECT_FALSE(engine->code.empty()) << script;
-    return engine;
-}
-
-Outcome run(const std::string& script, const std::string& subject) {
-    std::unique_ptr<LxParlune> engine(compile(script));
-    return run(*engine, subject);
-}
-
-struct Case {
-    const char* script;
-    std::string text;
-    std::vector<Hit> want;
-};
-
-void check(const std::vector<Case>& cases) {
-    for (const Case& c : cases) {
-        SCOPED_TRACE(std::string("script: ") + c.script + "  text: " + c.text);
-        const Outcome out = run(c.script, c.text);
-        EXPECT_EQ(out.error, "");
-        EXPECT_EQ(out.hits, c.want);
-    }
-}
-
-std::uint64_t at(const std::string& text, const std::string& needle, int nth = 0) {
-    std::size_t pos = text.find(needle);
-    while (nth-- > 0 && pos != std::string::npos)
-        pos = text.find(needle, pos + 1);
-    return pos == std::string::npos ? NPOS : pos;
-}
-
-Hit hitOf(const std::string& text, const std::string& needle, int nth = 0) {
-    const std::uint64_t begin = at(text, needle, nth);
-    return {needle, begin, begin + needle.size() - 1};
-}
+using namespace enginecases;
 
 // ---------------------------------------------------------------------------
 
@@ -286,7 +198,6 @@ TEST(Run, NamesAndTags) {
 }
 
 TEST(Run, WithoutCodeTheRunFails) {
-    startLibrary();
     LxParlune engine;
     std::string text = "abc";
     engine.text.assignString(&text);
@@ -338,7 +249,6 @@ TEST(Run, InlineSettingsLastForTheRunOnly) {
 }
 
 TEST(Run, DebugFromInlineSettingsStaysWithTheEngine) {
-    startLibrary();
     ASSERT_TRUE(initLog("buffer"));
     std::unique_ptr<LxParlune> engine(compile("% = { \"debugRun\" : true } \n match 'a'"));
     run(*engine, "a");
