@@ -28,12 +28,15 @@ void mapPositions(const std::string& callerText, const std::string& utf8Text, Lx
     bool open = false;
     char32_t cp = 0;
     while (k < count && b < utf8Text.size() && s < callerText.size()) {
+        // A byte the caller's encoding cannot read was left out of the UTF-8
+        // text by the conversion: step over it on the caller's side alone, so
+        // the two texts stay aligned and the offsets behind it stay right.
+        const std::uint64_t m = static_cast<std::uint64_t>(getCP(callerText, s, cp, encoding));
+        if (m == 0) {
+            ++s;
+            continue;
+        }
         const std::uint64_t n = getCP(utf8Text, b, cp);
-        // A sequence the caller's encoding cannot read still takes at least
-        // its first byte, so that the offsets behind it stay right.
-        std::uint64_t m = static_cast<std::uint64_t>(getCP(callerText, s, cp, encoding));
-        if (m == 0)
-            m = 1;
         const std::uint64_t last = b + n - 1;
         std::vector<std::uint64_t>& pair = positions[k];
         if (pair.size() >= 2) {

@@ -173,14 +173,23 @@ TEST(Reencode, EmptyUtf8TextLeavesPositions) {
 }
 
 TEST(Reencode, UnreadableCallerByteStillAdvances) {
-    // Windows 874 leaves 0x81 undefined; its UTF-8 side holds a replacement
-    // character. The result behind it must land on the caller's bytes.
-    const std::string caller = "a\x81" "bc";
-    const std::string utf8 = "a\xEF\xBF\xBD" "bc";
-    for (int positionType : {2, 3}) {
-        SCOPED_TRACE(positionType);
-        LxParlune engine = engineWith({{0, 0}, {4, 5}}, positionType, utf8);
+    // Windows 874 leaves 0x81 undefined: the conversion to UTF-8 leaves it
+    // out, so "bc" stands at UTF-8 1..2 but at the caller's bytes 2..3. The
+    // results behind the byte must land on the caller's bytes.
+    const std::string caller = "a\x81" "bc" "\x81\x81" "d";
+    const std::string utf8 = encToUtf8(caller, 50);
+    ASSERT_EQ(utf8, "abcd");
+    const struct {
+        int positionType;
+        Pairs want;
+    } cases[] = {
+        {2, Pairs{{0, 0}, {2, 3}, {6, 6}}},
+        {3, Pairs{{0, 0}, {1, 2}, {3, 3}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.positionType);
+        LxParlune engine = engineWith({{0, 0}, {1, 2}, {3, 3}}, c.positionType, utf8);
         encodeResults(caller, utf8, engine, 50);
-        EXPECT_EQ(engine.results.positions, (Pairs{{0, 0}, {2, 3}}));
+        EXPECT_EQ(engine.results.positions, c.want);
     }
 }
