@@ -5,6 +5,7 @@
 
 #include <Poco/Unicode.h>
 
+#include "language/codes.h"
 #include "runtime/state.h"
 #include "text/digits.h"
 #include "text/utf8.h"
@@ -12,8 +13,6 @@
 namespace Parlune {
 
 namespace {
-
-enum : unsigned { ATTR_HEX = 4, ATTR_OCT = 5, ATTR_BIN = 6 };
 
 // Unicode major category of a code point. Values above U+10FFFF (the invalid
 // marker among them) have none, and never reach POCO's tables, which are not
@@ -90,25 +89,25 @@ bool isDigit(char32_t cp, bool* attr) {
 
 bool isClass(char32_t cp, unsigned short classId) {
     switch (classId) {
-    case 8:
+    case CLASS_LETTER:
         return isLetter(cp);
-    case 9:
+    case CLASS_NOT_LETTER:
         return !isLetter(cp);
-    case 10:
+    case CLASS_ALNUM:
         return isAlphaNum(cp);
-    case 11:
+    case CLASS_NOT_ALNUM:
         return !isAlphaNum(cp);
-    case 12:
+    case CLASS_BLANK:
         return cp == U' ';
-    case 13:
+    case CLASS_NOT_BLANK:
         return cp != U' ';
-    case 16:
+    case CLASS_SENTENCE_END:
         return inList(cp, config.sentenceEnd);
-    case 17:
+    case CLASS_NOT_SENTENCE_END:
         return !inList(cp, config.sentenceEnd);
-    case 18:
+    case CLASS_SEPARATOR:
         return inList(cp, config.separators);
-    case 19:
+    case CLASS_NOT_SEPARATOR:
         return !inList(cp, config.separators);
     default:
         return false;

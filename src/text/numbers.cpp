@@ -11,6 +11,7 @@
 #include <Poco/NumberParser.h>
 #include <Poco/NumericString.h>
 
+#include "language/codes.h"
 #include "runtime/state.h"
 #include "text/digits.h"
 #include "text/textutil.h"
@@ -19,8 +20,6 @@
 namespace Parlune {
 
 namespace {
-
-enum : unsigned { ATTR_HEX = 4, ATTR_OCT = 5, ATTR_BIN = 6 };
 
 const double QUIET_NAN = std::numeric_limits<double>::quiet_NaN();
 
