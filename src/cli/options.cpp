@@ -21,32 +21,32 @@ LxOptions::LxOptions() {
     // matches, and setOpt applies the options in this order, so a long form
     // overrides its short form and -g overrides -f.
     rows = {
-        {"?", false, 13},
-        {"#", false, 0},
-        {"#", false, 1},
-        {"a", true, 14},          {"sourcefile", true, 14},
-        {"b", true, 15},          {"textfile", true, 15},
-        {"c", true, 16},          {"config", true, 16},
-        {"d", true, 17},          {"outfile", true, 17},
-        {"e", false, 20},         {"example", false, 20},
-        {"f", true, 18},          {"nearest", true, 18},
-        {"g", true, 19},          {"block", true, 19},
-        {"k", false, 25},         {"convert", false, 25},
-        {"m", false, 50},         {"main", false, 50},
-        {"n", false, 51},         {"single", false, 51},
-        {"o", false, 52},         {"recursive", false, 52},
-        {"p", true, 53},          {"path", true, 53},
-        {"q", true, 54},          {"extension", true, 54},
-        {"r", true, 55},          {"replace", true, 55},
-        {"s", false, 56},         {"split", false, 56},
-        {"t", false, 57},         {"time", false, 57},
-        {"u", false, 21},         {"csv", false, 21},
-        {"v", false, 22},         {"json", false, 22},
-        {"w", false, 24},         {"verbose", false, 24},
-        {"x", false, 100},        {"debugcomp", false, 100},
-        {"y", false, 101},        {"debugrun", false, 101},
-        {"z", false, 102},        {"showcode", false, 102},
-        {"unittest", true, 120},
+        {"?", false, OPT_USAGE},
+        {"#", false, OPT_SOURCE},
+        {"#", false, OPT_TEXT},
+        {"a", true, OPT_SOURCE_FILE},          {"sourcefile", true, OPT_SOURCE_FILE},
+        {"b", true, OPT_TEXT_FILE},          {"textfile", true, OPT_TEXT_FILE},
+        {"c", true, OPT_CONFIG},          {"config", true, OPT_CONFIG},
+        {"d", true, OPT_OUT_FILE},          {"outfile", true, OPT_OUT_FILE},
+        {"e", false, OPT_EXAMPLE},         {"example", false, OPT_EXAMPLE},
+        {"f", true, OPT_NEAREST},          {"nearest", true, OPT_NEAREST},
+        {"g", true, OPT_BLOCK},          {"block", true, OPT_BLOCK},
+        {"k", false, OPT_CONVERT},         {"convert", false, OPT_CONVERT},
+        {"m", false, OPT_MAIN},         {"main", false, OPT_MAIN},
+        {"n", false, OPT_SINGLE},         {"single", false, OPT_SINGLE},
+        {"o", false, OPT_RECURSIVE},         {"recursive", false, OPT_RECURSIVE},
+        {"p", true, OPT_PATH},          {"path", true, OPT_PATH},
+        {"q", true, OPT_EXTENSION},          {"extension", true, OPT_EXTENSION},
+        {"r", true, OPT_REPLACE},          {"replace", true, OPT_REPLACE},
+        {"s", false, OPT_SPLIT},         {"split", false, OPT_SPLIT},
+        {"t", false, OPT_TIME},         {"time", false, OPT_TIME},
+        {"u", false, OPT_CSV},         {"csv", false, OPT_CSV},
+        {"v", false, OPT_JSON},         {"json", false, OPT_JSON},
+        {"w", false, OPT_VERBOSE},         {"verbose", false, OPT_VERBOSE},
+        {"x", false, OPT_DEBUG_COMPILE},        {"debugcomp", false, OPT_DEBUG_COMPILE},
+        {"y", false, OPT_DEBUG_RUN},        {"debugrun", false, OPT_DEBUG_RUN},
+        {"z", false, OPT_SHOW_CODE},        {"showcode", false, OPT_SHOW_CODE},
+        {"unittest", true, OPT_UNITTEST},
     };
 }
 
@@ -71,6 +71,8 @@ std::size_t LxOptions::findId(std::int32_t id) const {
 }
 
 }  // namespace Parlune
+
+using namespace Parlune;
 
 Parlune::LxOptions prgOptions;
 LxOptMap opts;
@@ -106,10 +108,6 @@ unsigned char showCode = 2;
 unsigned char exitStatus = 0;
 
 namespace {
-
-constexpr std::int32_t ID_SOURCE = 0;
-constexpr std::int32_t ID_TEXT = 1;
-constexpr std::int32_t ID_SOURCE_FILE = 14;
 
 // Byte length of the UTF-8 sequence a lead byte announces (1 for any other
 // byte), so that an unknown option letter is named whole in the message.
@@ -179,7 +177,7 @@ std::string getOpt(const std::vector<std::string>& arguments, LxOptMap& options)
     for (std::size_t a = 0; a < arguments.size(); ++a) {
         const std::string argument = Parlune::trimText(arguments[a]);
         if (argument.empty() || argument[0] != '-') {
-            const std::size_t row = prgOptions.findId(positional == 0 ? ID_SOURCE : ID_TEXT);
+            const std::size_t row = prgOptions.findId(positional == 0 ? OPT_SOURCE : OPT_TEXT);
             if (row != none)
                 record(options, row, argument);
             ++positional;
@@ -231,7 +229,7 @@ std::string getOpt(const std::vector<std::string>& arguments, LxOptMap& options)
             }
         }
         // A positional argument after the script file is the text.
-        if (lastRow != none && prgOptions[lastRow].id == ID_SOURCE_FILE)
+        if (lastRow != none && prgOptions[lastRow].id == OPT_SOURCE_FILE)
             ++positional;
     }
     return "";
@@ -243,92 +241,92 @@ std::string setOpt(const LxOptMap& options) {
         if (row >= prgOptions.size())
             continue;
         switch (prgOptions[row].id) {
-        case 0:
+        case OPT_SOURCE:
             runArgument = true;
             source = value;
             break;
-        case 1:
+        case OPT_TEXT:
             text = value;
             break;
-        case 13:
+        case OPT_USAGE:
             showUsage = true;
             break;
-        case 14:
+        case OPT_SOURCE_FILE:
             sourceFile = value;
             break;
-        case 15:
+        case OPT_TEXT_FILE:
             textFile = value;
             break;
-        case 16:
+        case OPT_CONFIG:
             configFile = value;
             break;
-        case 17:
+        case OPT_OUT_FILE:
             outFile = value;
             break;
-        case 18:
+        case OPT_NEAREST:
             oprType = 1;
             matchType = 2;
             readDistance(value);
             break;
-        case 19:
+        case OPT_BLOCK:
             oprType = 1;
             matchType = 3;
             readDistance(value);
             break;
-        case 20:
+        case OPT_EXAMPLE:
             runExample = true;
             runArgument = false;
             break;
-        case 21:
+        case OPT_CSV:
             resultFormat = 21;
             break;
-        case 22:
+        case OPT_JSON:
             resultFormat = 22;
             break;
-        case 24:
+        case OPT_VERBOSE:
             verboseResult = 1;
             break;
-        case 25:
+        case OPT_CONVERT:
             oprType = 2;
             break;
-        case 50:
+        case OPT_MAIN:
             runMain = true;
             runArgument = false;
             break;
-        case 51:
+        case OPT_SINGLE:
             runSingle = true;
             runArgument = false;
             break;
-        case 52:
+        case OPT_RECURSIVE:
             dirRecursive = true;
             break;
-        case 53:
+        case OPT_PATH:
             oprType = 3;
             dirPath = value;
             break;
-        case 54:
+        case OPT_EXTENSION:
             dirExtension = value;
             break;
-        case 55:
+        case OPT_REPLACE:
             runReplace = true;
             replaceStr = value;
             break;
-        case 56:
+        case OPT_SPLIT:
             runSplit = true;
             break;
-        case 57:
+        case OPT_TIME:
             measureTime = 1;
             break;
-        case 100:
+        case OPT_DEBUG_COMPILE:
             debugCompile = 1;
             break;
-        case 101:
+        case OPT_DEBUG_RUN:
             debugRun = 1;
             break;
-        case 102:
+        case OPT_SHOW_CODE:
             showCode = 1;
             break;
-        case 120:
+        case OPT_UNITTEST:
             runUnitTest = true;
             testType = value;
             runArgument = false;
