@@ -3,6 +3,7 @@
 #include "engine/LxParlune.h"
 
 #include "language/LxCompile.h"
+#include "language/codes.h"
 #include "runtime/error.h"
 #include "runtime/helpers.h"
 #include "runtime/startup.h"
@@ -42,7 +43,7 @@ LxParlune::LxParlune() = default;
 
 LxParlune::LxParlune(const std::string& script, int encoding) {
     initialize(script, encoding);
-    mode = 1;
+    mode = MODE_SCRIPT;
 }
 
 LxParlune::LxParlune(const std::string& pattern, double minimum, int searchMode, int encoding) {
@@ -61,7 +62,7 @@ LxParlune::LxParlune(const LxParlune& other) {
     mode = other.mode;
     threshold = other.threshold;
     source = other.source;
-    if (mode == 1 && source.empty()) {
+    if (mode == MODE_SCRIPT && source.empty()) {
         setError(ERR_SOURCE + ", empty source");
         return;
     }
@@ -75,7 +76,7 @@ void LxParlune::initialize(const std::string& script, int encoding) {
         setError(ERR_SOURCE + ", empty source");
         return;
     }
-    mode = 1;
+    mode = MODE_SCRIPT;
     inlineSettings.clear();
     source = toUtf8(script, encoding);
     // A failed preparation (a template or settings problem) does not stop the
@@ -115,15 +116,15 @@ bool LxParlune::isResult() const {
 }
 
 bool LxParlune::isSource() const {
-    return mode == 1;
+    return mode == MODE_SCRIPT;
 }
 
 bool LxParlune::isNearest() const {
-    return mode == 2;
+    return mode == MODE_NEAREST;
 }
 
 bool LxParlune::isBlock() const {
-    return mode == 3;
+    return mode == MODE_BLOCK;
 }
 
 }  // namespace Parlune

@@ -18,6 +18,7 @@
 
 #include "engine/LxParlune.h"
 #include "engine/writers.h"
+#include "language/codes.h"
 #include "interface/LxManagedMem.h"
 #include "runtime/LxConfig.h"
 #include "runtime/LxTemplate.h"
@@ -463,13 +464,13 @@ int newCodeObj(const char* script, int length) {
 
 int newNearestObj(const char* pattern, int length, double threshold) {
   return newEngine(pattern, length, [&](const std::string& source) {
-    return std::make_unique<LxManagedObj>(Parlune::encToUtf8(source, callerEncoding()), threshold, 2);
+    return std::make_unique<LxManagedObj>(Parlune::encToUtf8(source, callerEncoding()), threshold, Parlune::MODE_NEAREST);
   });
 }
 
 int newBlockObj(const char* pattern, int length, double threshold) {
   return newEngine(pattern, length, [&](const std::string& source) {
-    return std::make_unique<LxManagedObj>(Parlune::encToUtf8(source, callerEncoding()), threshold, 3);
+    return std::make_unique<LxManagedObj>(Parlune::encToUtf8(source, callerEncoding()), threshold, Parlune::MODE_BLOCK);
   });
 }
 

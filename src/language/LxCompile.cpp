@@ -28,27 +28,6 @@ unsigned char asciiLower(unsigned char c) {
     return (c >= 'A' && c <= 'Z') ? static_cast<unsigned char>(c - 'A' + 'a') : c;
 }
 
-// Syntax character codes (keyword group 3).
-enum : uint16_t {
-    SYN_QUOTE = 0,
-    SYN_NAME = 1,
-    SYN_GROUP_BEGIN = 2,
-    SYN_GROUP_END = 3,
-    SYN_BLOCK_BEGIN = 4,
-    SYN_BLOCK_END = 5,
-    SYN_INFINITE = 6,
-    SYN_COMMA = 7,
-    SYN_SEMICOLON = 8,
-    SYN_RANGE_BEGIN = 9,
-    SYN_RANGE_END = 10,
-    SYN_NL = 11,
-    SYN_CR = 12,
-    SYN_COMMENT = 14,
-    SYN_TEMP_BEGIN = 15,
-    SYN_TEMP_END = 16,
-    SYN_CONFIG = 17,
-};
-
 } // namespace
 
 LxCompile::LxCompile(const std::string& script, LxParlune& engineRef)
@@ -162,14 +141,14 @@ void LxCompile::scan() {
 
 void LxCompile::setAtom(const LxIndentifier& row) {
     switch (row.type) {
-    case 0:
+    case GROUP_STATEMENT:
         if (operatorOpen) assignOperator(row);
         else setOperator(row);
         break;
-    case 1: assignOperand(row); break;
-    case 2: setCondition(row); break;
-    case 3: setControl(row); break;
-    case 4: setAttribute(row); break;
+    case GROUP_OPERAND: assignOperand(row); break;
+    case GROUP_CONDITION: setCondition(row); break;
+    case GROUP_SYNTAX: setControl(row); break;
+    case GROUP_ATTRIBUTE: setAttribute(row); break;
     default: break;
     }
 }
@@ -229,8 +208,8 @@ void LxCompile::setControl(const LxIndentifier& row) {
         break;
     case SYN_INFINITE:
     case SYN_COMMA:
-    case SYN_TEMP_BEGIN:
-    case SYN_TEMP_END:
+    case SYN_TEMPLATE_BEGIN:
+    case SYN_TEMPLATE_END:
     case SYN_CONFIG:
     default:
         // Outside a range "@" and "," mean nothing; "<", ">" and "%" are

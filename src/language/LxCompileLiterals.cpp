@@ -100,7 +100,7 @@ void LxCompile::setText(const std::string& bytes) {
     LxOperand& operand = specifyOperand(1);
     std::string copy = bytes;
     unescape(copy);
-    operand.text = operand.attr[0] ? upperText(copy) : copy;
+    operand.text = operand.attr[ATTR_CASE] ? upperText(copy) : copy;
     trace("set text operand \"" + copy + "\"");
     closeOperand();
 }
@@ -113,7 +113,7 @@ void LxCompile::setName(const std::string& bytes) {
 }
 
 void LxCompile::setNumber(const std::string& bytes) {
-    if (operandOpen && accessOperand().id != 0) {
+    if (operandOpen && accessOperand().id != OPD_NONE) {
         // A number right after a block or logical operand counts its repeats.
         LxOperand& operand = accessOperand();
         textToNum(bytes, operand.repeatLow, operand.attr, LITERAL_POINT, LITERAL_SEPARATOR);
@@ -127,7 +127,7 @@ void LxCompile::setNumber(const std::string& bytes) {
 }
 
 void LxCompile::setRange(const std::string& bytes) {
-    const bool repeatBounds = operandOpen && accessOperand().id != 0;
+    const bool repeatBounds = operandOpen && accessOperand().id != OPD_NONE;
     LxOperand& operand = repeatBounds ? accessOperand() : specifyOperand(4);
     double low = 0;
     double high = 0;
@@ -140,12 +140,12 @@ void LxCompile::setRange(const std::string& bytes) {
         const std::string::size_type comma = s.find(',');
         // A bound in character form: a quoted character stands for its code
         // point. The quote of the low bound is the one the high bound uses.
-        std::string quote = findIdentifier(3, 0);
+        std::string quote = findIdentifier(GROUP_SYNTAX, SYN_QUOTE);
         bool characterForm = false;
         if (!s.empty()) {
             const std::string firstCP = s.substr(0, getCPSize(s, 0));
             const int row = findIdentifier(3, firstCP);
-            if (row >= 0 && identifiers[row].id == 0) {
+            if (row >= 0 && identifiers[row].id == SYN_QUOTE) {
                 quote = firstCP;
                 characterForm = true;
             }

@@ -14,10 +14,6 @@ namespace Parlune {
 
 namespace {
 
-constexpr uint16_t OPERAND_ALL = 9;
-constexpr uint16_t OPERAND_FINDAT = 14;
-constexpr uint16_t OPERAND_REPEAT = 16;
-constexpr uint16_t KIND_LOGICAL = 6;
 // Operand trees are copied, destroyed, printed and matched recursively, a few
 // stack frames per level: a script may nest its operands at most this deep
 // (the root operand is level 1), far beyond any real script and well within
@@ -30,7 +26,7 @@ LxOperand& LxCompile::setOperand() {
     if (!operatorOpen || engine.code.empty()) fail(ERR_NO_OPR_BEGIN, scanPos);
     LxOperand& root = engine.code.back().operand;
     if (operandPath.empty()) {
-        if (root.kind != 0) {
+        if (root.kind != KIND_NONE) {
             // The root takes one more operand after its first one: the first
             // member of a group opened on it, or a replacement of itself.
             if (!rootFresh) fail(ERR_WRONG_OPERAND, oprPos);
@@ -64,7 +60,7 @@ LxOperand& LxCompile::setOperand() {
 
 LxOperand& LxCompile::specifyOperand(uint64_t code) {
     if (!operatorOpen || engine.code.empty()) fail(ERR_NO_OPR_BEGIN, scanPos);
-    if (operandOpen && accessOperand().id != 0) {
+    if (operandOpen && accessOperand().id != OPD_NONE) {
         closeOperand();
         setOperand();
     } else if (!operandOpen) {
@@ -72,12 +68,12 @@ LxOperand& LxCompile::specifyOperand(uint64_t code) {
     }
     LxOperand& operand = accessOperand();
     operand.id = static_cast<uint16_t>(code);
-    if (logicOpd(code)) operand.kind = 6;
-    else if (blockOpd(code)) operand.kind = 5;
-    else if (textOpd(code)) operand.kind = 1;
-    else if (nameOpd(code)) operand.kind = 2;
-    else if (numberOpd(code)) operand.kind = 3;
-    else if (rangeOpd(code)) operand.kind = 4;
+    if (logicOpd(code)) operand.kind = KIND_LOGICAL;
+    else if (blockOpd(code)) operand.kind = KIND_BLOCK;
+    else if (textOpd(code)) operand.kind = KIND_TEXT;
+    else if (nameOpd(code)) operand.kind = KIND_NAME;
+    else if (numberOpd(code)) operand.kind = KIND_NUMBER;
+    else if (rangeOpd(code)) operand.kind = KIND_RANGE;
     return operand;
 }
 
@@ -91,8 +87,8 @@ void LxCompile::assignOperand(const LxIndentifier& row) {
     uint64_t p = atomEnd + 1;
     while (p < source.size() && source[p] == ' ') ++p;
     if (p >= source.size()) return;
-    const std::string& groupBegin = findIdentifier(3, 2);
-    const std::string& rangeBegin = findIdentifier(3, 9);
+    const std::string& groupBegin = findIdentifier(GROUP_SYNTAX, SYN_GROUP_BEGIN);
+    const std::string& rangeBegin = findIdentifier(GROUP_SYNTAX, SYN_RANGE_BEGIN);
     if (source.compare(p, groupBegin.size(), groupBegin) != 0 &&
         source.compare(p, rangeBegin.size(), rangeBegin) != 0) {
         fail(ERR_NO_GROUP_BEGIN, scanPos);
@@ -103,7 +99,7 @@ void LxCompile::setAttribute(const LxIndentifier& row) {
     if (!operatorOpen || engine.code.empty()) fail(ERR_NO_OPR_BEGIN, scanPos);
     // Attributes stand before the operand they qualify: one written after an
     // operand with a code starts the next operand.
-    if (operandOpen && accessOperand().id != 0) {
+    if (operandOpen && accessOperand().id != OPD_NONE) {
         closeOperand();
         setOperand();
     } else if (!operandOpen) {
@@ -111,8 +107,8 @@ void LxCompile::setAttribute(const LxIndentifier& row) {
     }
     LxOperand& operand = accessOperand();
     if (row.id < 16) operand.attr[row.id] = true;
-    for (int k = 8; k <= 14; ++k) {
-        if (operand.attr[k]) operand.attr[15] = true;
+    for (int k = ATTR_AT; k <= ATTR_UNLESS; ++k) {
+        if (operand.attr[k]) operand.attr[ATTR_POSITIONAL] = true;
     }
     atomEnd = scanPos + row.name.size() - 1;
     trace("set attribute '" + row.name + "'");
@@ -127,8 +123,8 @@ std::vector<LxOperand>& LxCompile::startGroup() {
         fail(ERR_SYNTAX + ", operands nested deeper than " + std::to_string(MAX_OPERAND_DEPTH), scanPos);
     }
     LxOperand& operand = accessOperand();
-    if (operand.kind == 0) {
-        operand.id = OPERAND_ALL;
+    if (operand.kind == KIND_NONE) {
+        operand.id = OPD_ALL;
         operand.kind = KIND_LOGICAL;
     } else if (operand.kind != KIND_LOGICAL) {
         fail(ERR_WRONG_OPERAND, scanPos);
@@ -152,7 +148,7 @@ void LxCompile::closeOperand() {
     if (!operandOpen) return;
     trace("close operand");
     LxOperand& operand = accessOperand();
-    if (operand.kind == KIND_LOGICAL && (operand.id == OPERAND_REPEAT || operand.id == OPERAND_FINDAT) &&
+    if (operand.kind == KIND_LOGICAL && (operand.id == OPD_REPEAT || operand.id == OPD_FINDAT) &&
         std::isnan(operand.repeatLow) && std::isnan(operand.repeatHigh)) {
         operand.repeatLow = 0;
         operand.repeatHigh = INFINTE_VALUE;

@@ -14,8 +14,6 @@ namespace Parlune {
 namespace {
 
 constexpr uint64_t NONE = static_cast<uint64_t>(-1);
-constexpr uint16_t STATEMENT_TOTAL = 12;
-constexpr uint16_t STATEMENT_NULL = 15;
 
 } // namespace
 
@@ -23,7 +21,7 @@ LxOperator& LxCompile::setOperator(const LxIndentifier& row) {
     if (operatorOpen) fail(ERR_NO_OPR_END, scanPos);
     oprPos = scanPos;
     operatorOpen = true;
-    LxOperator statement{row.id, 2, 0, 0, {}, nullOperand};
+    LxOperator statement{row.id, COND_ANYMATCH, 0, 0, {}, nullOperand};
     if (pendingJump != NONE) {
         statement.jump = pendingJump;
         pendingJump = NONE;
@@ -37,7 +35,7 @@ LxOperator& LxCompile::setOperator(const LxIndentifier& row) {
 
 void LxCompile::assignOperator(const LxIndentifier& row) {
     LxOperator& statement = accessOperator();
-    if (statement.id != STATEMENT_NULL) fail(ERR_NO_OPR_END, scanPos);
+    if (statement.id != STMT_NULL) fail(ERR_NO_OPR_END, scanPos);
     // The statement that carried only a condition becomes this statement; its
     // condition, jump, position and operand stay.
     statement.id = row.id;
@@ -59,7 +57,7 @@ void LxCompile::specialOperator() {
     if (engine.code.empty()) return;
     const uint64_t index = engine.code.size() - 1;
     LxOperator& statement = engine.code.back();
-    if (statement.id != STATEMENT_TOTAL) return;
+    if (statement.id != STMT_TOTAL) return;
     statement.operand.valueLow = 1.0;
     statement.operand.valueHigh = 1.0;
     // The loop start keeps the snapshot of this "total". A "total" that took

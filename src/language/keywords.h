@@ -6,12 +6,14 @@
 #include <string>
 #include <vector>
 
+#include "language/codes.h"
+
 namespace Parlune {
 
 // One row of the keyword table (the spelling of the type name is kept).
 class LxIndentifier {
  public:
-  // group: 0 statement, 1 operand, 2 condition, 3 syntax character, 4 attribute.
+  // The group, a KeywordGroup.
   std::uint16_t type;
   // Code within the group.
   std::uint16_t id;
@@ -20,13 +22,6 @@ class LxIndentifier {
 
   LxIndentifier(std::uint16_t group, std::uint16_t code, const std::string& keyword);
 };
-
-// Group numbers of the keyword table.
-constexpr std::uint16_t GROUP_STATEMENT = 0;
-constexpr std::uint16_t GROUP_OPERAND = 1;
-constexpr std::uint16_t GROUP_CONDITION = 2;
-constexpr std::uint16_t GROUP_SYNTAX = 3;
-constexpr std::uint16_t GROUP_ATTRIBUTE = 4;
 
 // Number of rows of the keyword table.
 constexpr std::size_t IDENTIFIER_COUNT = 83;

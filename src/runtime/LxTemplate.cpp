@@ -36,7 +36,7 @@ std::string keyOf(const std::string& name) { return trimText(lowerText(name)); }
 bool isQuote(char32_t cp) {
   if (cp >= 0x80) return false;
   const int row = findIdentifier(GROUP_SYNTAX, std::string(1, static_cast<char>(cp)));
-  return row >= 0 && identifiers[static_cast<std::size_t>(row)].id == 0;
+  return row >= 0 && identifiers[static_cast<std::size_t>(row)].id == SYN_QUOTE;
 }
 
 bool isStop(char32_t cp, const std::vector<char32_t>& stops) {

@@ -11,16 +11,17 @@
 #include <limits>
 #include <vector>
 
+#include "language/codes.h"
 #include "language/keywords.h"
 
 namespace Parlune {
 
-bool logicOpd(std::uint64_t code) { return code >= 8 && code <= 21; }
-bool blockOpd(std::uint64_t code) { return code >= 22 && code <= 39; }
-bool textOpd(std::uint64_t code) { return code == 1; }
-bool nameOpd(std::uint64_t code) { return code == 2; }
-bool numberOpd(std::uint64_t code) { return code == 3; }
-bool rangeOpd(std::uint64_t code) { return code == 4; }
+bool logicOpd(std::uint64_t code) { return code >= OPD_LOGICAL_FIRST && code <= OPD_LOGICAL_LAST; }
+bool blockOpd(std::uint64_t code) { return code >= OPD_BLOCK_FIRST && code <= OPD_BLOCK_LAST; }
+bool textOpd(std::uint64_t code) { return code == OPD_TEXT; }
+bool nameOpd(std::uint64_t code) { return code == OPD_NAME; }
+bool numberOpd(std::uint64_t code) { return code == OPD_NUMBER; }
+bool rangeOpd(std::uint64_t code) { return code == OPD_RANGE; }
 
 std::atomic<std::int64_t> totalTime{0};
 

@@ -13,12 +13,12 @@
 namespace Parlune {
 
 // Operand-kind tests over an operand code.
-bool logicOpd(std::uint64_t code);   // 8 <= code <= 21
-bool blockOpd(std::uint64_t code);   // 22 <= code <= 39
-bool textOpd(std::uint64_t code);    // code == 1
-bool nameOpd(std::uint64_t code);    // code == 2
-bool numberOpd(std::uint64_t code);  // code == 3
-bool rangeOpd(std::uint64_t code);   // code == 4
+bool logicOpd(std::uint64_t code);   // OPD_LOGICAL_FIRST..OPD_LOGICAL_LAST
+bool blockOpd(std::uint64_t code);   // OPD_BLOCK_FIRST..OPD_BLOCK_LAST
+bool textOpd(std::uint64_t code);    // OPD_TEXT
+bool nameOpd(std::uint64_t code);    // OPD_NAME
+bool numberOpd(std::uint64_t code);  // OPD_NUMBER
+bool rangeOpd(std::uint64_t code);   // OPD_RANGE
 
 // Process-wide run-time total in microseconds.
 extern std::atomic<std::int64_t> totalTime;

@@ -13,7 +13,9 @@
 #include "runtime/helpers.h"
 #include "runtime/startup.h"
 #include "runtime/state.h"
+#include "language/codes.h"
 #include "selftest/selfTests.h"
+#include "text/encoding.h"
 #include "text/globals.h"
 #include "text/textutil.h"
 
@@ -21,7 +23,6 @@ namespace Parlune {
 
 namespace {
 
-constexpr int ENC_UTF8 = 2;
 
 // Builds a script engine after clearing the error state; null when the
 // script did not compile, which ends the calling test silently.

@@ -8,8 +8,10 @@
 
 #include "engine/LxParlune.h"
 #include "engine/writers.h"
+#include "language/codes.h"
 #include "runtime/error.h"
 #include "selftest/selfTests.h"
+#include "text/encoding.h"
 #include "text/documents.h"
 #include "text/globals.h"
 #include "text/textutil.h"
@@ -18,10 +20,6 @@ namespace Parlune {
 
 namespace {
 
-constexpr int ENC_DEFAULT = 1;
-constexpr int ENC_UTF8 = 2;
-constexpr int MODE_NEAREST = 2;
-constexpr int MODE_BLOCK = 3;
 
 // The text the split and replace tests work on: blanks around and between
 // three words.
@@ -137,7 +135,7 @@ void unitTestFileSearch() {
     for (const FolderSearch& search : searches) {
         output(search.label);
         std::unique_ptr<LxParlune> engine =
-            search.mode == 1 ? std::make_unique<LxParlune>(search.source, ENC_UTF8)
+            search.mode == MODE_SCRIPT ? std::make_unique<LxParlune>(search.source, ENC_UTF8)
                              : std::make_unique<LxParlune>(search.source, search.threshold, search.mode, ENC_UTF8);
         engine->fileSearch(folder, search.mask, true);
         // Written in UTF-8: output brings it into the thread's encoding once.

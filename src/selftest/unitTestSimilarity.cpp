@@ -12,15 +12,14 @@
 #include "engine/algos.h"
 #include "engine/writers.h"
 #include "runtime/state.h"
+#include "language/codes.h"
 #include "selftest/selfTests.h"
+#include "text/encoding.h"
 
 namespace Parlune {
 
 namespace {
 
-constexpr int ENC_UTF8 = 2;
-constexpr int MODE_NEAREST = 2;
-constexpr int MODE_BLOCK = 3;
 
 // A rating as "%f" writes it: fixed, six decimals, and a full stop as the
 // decimal point whatever locale a library client set for the process.
