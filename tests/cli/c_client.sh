@@ -11,6 +11,9 @@ LIBDIR=$(dirname "$PARLUNE")
 [ -f "$LIBDIR/libparlune.so" ] || { echo "no libparlune.so beside $PARLUNE"; exit 1; }
 CC=${CC:-cc}
 CXX=${CXX:-c++}
+# A client of a sanitized library must link the sanitizer runtime first.
+SANITIZE=
+grep -qa 'libasan\.so' "$LIBDIR/libparlune.so" && SANITIZE="-fsanitize=address,undefined"
 
 # The header agrees with the library's declarations: compiled together as
 # C++ with C linkage, any other parameter type is a conflicting declaration.
@@ -30,7 +33,7 @@ CHECKS=$((CHECKS + 1))
   { fail "parlune.h and interface.h name other functions"; diff <(echo "$library_names") <(echo "$header_names"); }
 
 CHECKS=$((CHECKS + 1))
-if "$CC" -std=c99 -Wall -Wextra -Werror -pedantic -o match "$EXAMPLES/match.c" \
+if "$CC" -std=c99 -Wall -Wextra -Werror -pedantic $SANITIZE -o match "$EXAMPLES/match.c" \
      -L"$LIBDIR" -lparlune -Wl,-rpath,"$LIBDIR" > cc.log 2>&1; then
   OUT=$(./match "$CNF" 2> stderr.txt; rc=$?; printf x; exit $rc)
   RC=$?

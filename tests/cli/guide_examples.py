@@ -81,6 +81,18 @@ def examples(lines):
     return result
 
 
+SANITIZE = "-fsanitize=address,undefined"
+
+
+def sanitized(library):
+    """Whether the library was built with the address sanitizer."""
+    try:
+        with open(library, "rb") as f:
+            return b"libasan.so" in f.read()
+    except OSError:
+        return False
+
+
 def prepare(work, name, program, repo):
     """The scratch folder of one document."""
     folder = os.path.join(work, name)
@@ -96,6 +108,13 @@ def prepare(work, name, program, repo):
     if os.path.exists(library):
         os.symlink(library, os.path.join(folder, "build", "libparlune.so"))
     os.symlink(os.path.join(repo, "docs"), os.path.join(folder, "docs"))
+    compiler = shutil.which("cc")
+    if compiler and sanitized(library):
+        # A client of a sanitized library must link the sanitizer runtime
+        # first; the reader's command line stays as the document shows it.
+        with open(os.path.join(os.path.dirname(wrapper), "cc"), "w") as f:
+            f.write(f'#!/bin/sh\nexec "{compiler}" {SANITIZE} "$@"\n')
+        os.chmod(os.path.join(os.path.dirname(wrapper), "cc"), 0o755)
     return folder, os.path.dirname(wrapper)
 
 
