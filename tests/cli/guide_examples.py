@@ -7,7 +7,9 @@ together, as a terminal shows it) must equal the fenced block with the info
 string "text" that follows it (only blank lines in between), byte for byte,
 with a line end after each of its lines. An "sh" block without such a block
 must print nothing. Blocks with any other info string ("bash", "c", "json",
-a bare fence, ...) are only read, never run.
+a bare fence, ...) are only read, never run. A block whose info string
+holds file=PATH (such as "c file=docs/examples/match.c") quotes that file of
+the repository: its lines must stand in the file unchanged.
 
 The examples of one document run in order, in one scratch folder of their
 own, so an example may use the files an earlier one made. In that folder
@@ -30,7 +32,8 @@ import subprocess
 import sys
 import tempfile
 
-FENCE = re.compile(r"^```(\S*)\s*$")
+FENCE = re.compile(r"^```(\S*)(.*)$")
+QUOTED = re.compile(r"\bfile=(\S+)")
 TIMEOUT = 120
 
 WRAPPER = """#!/bin/sh
@@ -59,7 +62,7 @@ def blocks(lines):
             j += 1
         if j == len(lines):
             raise SystemExit(f"unclosed fence at line {i + 1}")
-        yield i, j, m.group(1)
+        yield i, j, m.group(1), m.group(2)
         i = j + 1
 
 
@@ -68,12 +71,12 @@ def examples(lines):
     block or None."""
     found = list(blocks(lines))
     result = []
-    for k, (start, end, info) in enumerate(found):
+    for k, (start, end, info, _) in enumerate(found):
         if info != "sh":
             continue
         output = None
         if k + 1 < len(found):
-            nstart, nend, ninfo = found[k + 1]
+            nstart, nend, ninfo, _ = found[k + 1]
             between = lines[end + 1:nstart]
             if ninfo == "text" and all(not line.strip() for line in between):
                 output = (nstart, nend)
@@ -91,6 +94,30 @@ def sanitized(library):
             return b"libasan.so" in f.read()
     except OSError:
         return False
+
+
+def quotes(path, lines, repo):
+    """A block whose info string holds file=PATH (relative to the repository)
+    quotes that file: its lines must stand in the file as they are. Returns
+    the number of quotes that do not."""
+    failures = 0
+    for start, end, _, rest in blocks(lines):
+        m = QUOTED.search(rest)
+        if not m:
+            continue
+        quoted = "".join(line + "\n" for line in lines[start + 1:end])
+        try:
+            with open(os.path.join(repo, m.group(1)), encoding="utf-8") as f:
+                whole = f.read()
+        except OSError as e:
+            whole = None
+            print(f"FAIL: {path}:{start + 1}: cannot read {m.group(1)}: {e}")
+        if whole is not None and quoted in whole:
+            continue
+        if whole is not None:
+            print(f"FAIL: {path}:{start + 1}: the quote differs from {m.group(1)}")
+        failures += 1
+    return failures
 
 
 def prepare(work, name, program, repo):
@@ -129,7 +156,7 @@ def run_document(path, program, repo, work, update):
     env["LC_ALL"] = "C.UTF-8"
     os.makedirs(env["HOME"], exist_ok=True)
 
-    failures = 0
+    failures = quotes(path, lines, repo)
     edits = []  # (start, end, new lines): replaces lines[start:end]
     cases = examples(lines)
     for start, end, output in cases:
