@@ -68,7 +68,7 @@ FileWriter::~FileWriter() {
     abort();
 }
 
-bool FileWriter::open(const std::string& path) {
+bool FileWriter::open(const std::string& path, int newMode) {
     abort();
     path_ = path;
     status_ = WriteStatus::Ok;
@@ -111,7 +111,9 @@ bool FileWriter::open(const std::string& path) {
     }
     // The new file gets the rights (and, where allowed, the owner) of the
     // file it replaces; a new file those of any file made here.
-    const mode_t mode = exists ? info.st_mode & 07777 : 0666 & ~currentUmask();
+    const mode_t mode = exists        ? info.st_mode & 07777
+                       : newMode >= 0 ? static_cast<mode_t>(newMode) & 07777
+                                      : 0666 & ~currentUmask();
     if (fchmod(fd_, mode) != 0) {
         fail(WriteStatus::CannotOpen);
         return false;

@@ -33,8 +33,9 @@ public:
 
     // Prepares writing to `path`; false (status CannotOpen) when that is not
     // possible: a folder, a missing folder on the way, a file without write
-    // permission, a loop of links.
-    bool open(const std::string& path);
+    // permission, a loop of links. A file made new gets the rights
+    // `newMode` when it is 0 or more, else those the process's umask leaves.
+    bool open(const std::string& path, int newMode = -1);
     // Adds bytes behind those appended before; false once anything failed.
     bool append(std::string_view bytes);
     // Puts the written bytes in place of the target's content.
