@@ -125,6 +125,26 @@ expect_file "replace text into -d" result.txt 'f00'
 prun -d result.txt "$FIND_WORLD" "hello there"
 expect_total "match without results into -d" "" 0 0
 expect_file "match without results into -d" result.txt ''
+# A results document in an output file is one document: it loads as JSON
+# or CSV with nothing around it, also with context (-w).
+printf 'say "hi"\tthere, o\nnext line o\n' > doc.txt
+for verbose in "" -w; do
+  prun -v $verbose -b doc.txt -d r.json "$EACH_O"
+  expect_total "json into -d $verbose" "" 2 0
+  if command -v python3 > /dev/null; then
+    CHECKS=$((CHECKS + 1))
+    python3 -m json.tool r.json > /dev/null || fail "json into -d $verbose: python3 cannot load it"
+    prun -u $verbose -b doc.txt -d r.csv "$EACH_O"
+    CHECKS=$((CHECKS + 1))
+    rows=$(python3 -c 'import csv, sys; rows = list(csv.reader(open(sys.argv[1], newline=""))); print(len(rows), all(len(r) == 4 for r in rows))' r.csv)
+    [ "$rows" = "2 True" ] || fail "csv into -d $verbose: rows read: $rows"
+  fi
+  if command -v jq > /dev/null; then
+    CHECKS=$((CHECKS + 1))
+    [ "$(jq '.results | length' r.json)" = 2 ] || fail "json into -d $verbose: jq cannot load it"
+  fi
+done
+
 # The results never take the place of the text or the script.
 prun -b in.txt -d in.txt "$FIND_WORLD"
 expect "match into its own text file" "error: file error, in- and out file must differ"$'\n' 1
