@@ -10,15 +10,12 @@
 #include <cstring>
 #include <memory>
 #include <algorithm>
-#include <filesystem>
-#include <fstream>
 #include <mutex>
 #include <string_view>
 
 #include "runtime/error.h"
 #include "runtime/helpers.h"
 #include "runtime/state.h"
-#include "text/LxAccess.h"
 #include "text/encoding.h"
 #include "text/finders.h"
 #include "text/filewriter.h"
