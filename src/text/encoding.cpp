@@ -885,6 +885,13 @@ ConvertStep strictLoop(std::string_view in, bool last, const Dec& decoder, const
   const auto* src = reinterpret_cast<const unsigned char*>(in.data());
   const std::size_t size = in.size();
   const std::size_t safeEnd = size >= 4 ? size - 3 : 0;
+  // Whether the target writes every ASCII character as the same one byte:
+  // runs of ASCII in UTF-8 are then copied eight bytes at a time.
+  bool asciiSame = true;
+  for (unsigned b = 0; b < 0x80 && asciiSame; ++b) {
+    unsigned char buf[4] = {0, 0, 0, 0};
+    asciiSame = enc(b, buf) == 1 && buf[0] == b;
+  }
   ConvertStep step;
   std::size_t pos = 0;
   std::size_t o = 0;
@@ -899,6 +906,12 @@ ConvertStep strictLoop(std::string_view in, bool last, const Dec& decoder, const
         std::uint64_t word;
         std::memcpy(&word, p, 8);
         word = littleEndianWord(word) & 0x8080808080808080ull;
+        if (word == 0 && asciiSame) {
+          std::memcpy(out + o, p, 8);
+          o += 8;
+          pos += 8;
+          continue;
+        }
         const int ascii = word == 0 ? 8 : __builtin_ctzll(word) / 8;
         int i = 0;
         for (; i < ascii; ++i) {
