@@ -73,23 +73,30 @@ bool FileWriter::open(const std::string& path, int newMode) {
     path_ = path;
     status_ = WriteStatus::Ok;
     buffer_.clear();
-    if (path.empty() || !finalTarget(path, target_)) {
+    if (path.empty()) {
+        fail(WriteStatus::CannotOpen);
+        return false;
+    }
+    // What the path leads to, as the system follows it (this also reads the
+    // links of /proc, such as /dev/stdout, which name no path).
+    struct stat reached {};
+    const bool found = stat(path.c_str(), &reached) == 0;
+    if (found && S_ISDIR(reached.st_mode)) {
+        fail(WriteStatus::CannotOpen);
+        return false;
+    }
+    if (found && !S_ISREG(reached.st_mode))
+        return openInPlace(path, 0);
+    if (!finalTarget(path, target_)) {
         fail(WriteStatus::CannotOpen);
         return false;
     }
     struct stat info {};
     const bool exists = stat(target_.c_str(), &info) == 0;
-    if (exists && S_ISDIR(info.st_mode)) {
-        fail(WriteStatus::CannotOpen);
-        return false;
-    }
-    if (exists && !S_ISREG(info.st_mode)) {
-        // A pipe or a device: written where it is.
-        fd_ = ::open(target_.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY);
-        if (fd_ < 0)
-            fail(WriteStatus::CannotOpen);
-        return fd_ >= 0;
-    }
+    // A link whose text names no path to that file (/dev/stdout redirected
+    // to a file): the file can only be written through the link.
+    if (found && (!exists || info.st_dev != reached.st_dev || info.st_ino != reached.st_ino))
+        return openInPlace(path, O_TRUNC);
     // A file the user may not write stays as it is, although its folder
     // would let a new file take its place.
     if (exists && access(target_.c_str(), W_OK) != 0) {
@@ -204,6 +211,13 @@ bool FileWriter::writeOut(const char* data, std::size_t size) {
         size -= static_cast<std::size_t>(n);
     }
     return true;
+}
+
+bool FileWriter::openInPlace(const std::string& path, int flags) {
+    fd_ = ::open(path.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY | flags);
+    if (fd_ < 0)
+        fail(WriteStatus::CannotOpen);
+    return fd_ >= 0;
 }
 
 void FileWriter::fail(WriteStatus why) {

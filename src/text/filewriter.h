@@ -48,6 +48,7 @@ public:
     const std::string& path() const { return path_; }
 
 private:
+    bool openInPlace(const std::string& path, int flags);
     bool flushBuffer();
     bool writeOut(const char* data, std::size_t size);
     void fail(WriteStatus why);

@@ -64,6 +64,13 @@ for writer in $WRITERS; do
   expect_status "$writer /dev/null" 0
   CHECKS=$((CHECKS + 1)); [ -c /dev/null ] || fail "$writer /dev/null: no longer a device"
 
+  # /dev/stdout, here the pipe the check reads: the content comes first
+  # on standard output, and no file is made anywhere.
+  $writer /dev/stdout want
+  expect_status "$writer /dev/stdout" 0
+  CHECKS=$((CHECKS + 1))
+  printf %s "$OUT" | head -c "$(stat -c %s want)" | cmp -s - want || fail "$writer /dev/stdout: content"
+
   # A full device: the write fails and says so.
   if [ -c /dev/full ]; then
     $writer /dev/full want
@@ -107,6 +114,11 @@ for writer in $WRITERS; do
   expect_file "$writer full disk" t/target $'old\n'
   expect_entries "$writer full disk" t "target "
 done
+
+# /dev/stdout redirected to a file is written through the redirection.
+"$PARLUNE" -c "$CNF" -k -a utf8//utf8.txt -b latin1///dev/stdout > redirected.txt
+CHECKS=$((CHECKS + 1))
+[ "$(od -An -c redirected.txt | tr -s ' ')" = " c a f 351 a u l a i t \n" ] || fail "/dev/stdout into a file"
 
 # The input under another name is refused by every writer that reads one.
 rm -rf t && mkdir t && printf 'hello world\n' > t/in.txt && ln -s in.txt t/alias
