@@ -7,7 +7,7 @@ printf 'gr\xfc\xdfe w\xf6rld \xe9t\xe9\n' > latin1.txt
 printf 'plain ascii\n' > ascii.txt
 iconv -f LATIN1 -t UTF-8 latin1.txt > utf8.txt
 
-# Each case: source spec, target spec, reference file (made with iconv).
+# Each case: source path, target path (with prefixes), reference file (made with iconv).
 check_convert() {
   local name=$1 src=$2 dst=$3 reference=$4
   shift 4
