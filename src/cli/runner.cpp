@@ -3,6 +3,8 @@
 // convert a file), and print or write the results with the summary line.
 #include "cli/runner.h"
 
+#include <sys/stat.h>
+
 #include <cstdio>
 #include <iostream>
 #include <memory>
@@ -15,6 +17,7 @@
 #include "selftest/selfTests.h"
 #include "text/documents.h"
 #include "text/encoding.h"
+#include "text/filewriter.h"
 #include "text/textutil.h"
 
 Parlune::LxParlune* obj = nullptr;
@@ -68,6 +71,23 @@ std::string summaryLine(const Parlune::LxParlune& engine) {
     return line;
 }
 
+// The results of a match must not take the place of the text or the script
+// they came from: the output file has to be another file.
+bool refuseOutputOverInput() {
+    for (const std::string& input : {textFile, sourceFile}) {
+        if (input.empty() || input == "stdin")
+            continue;
+        struct stat in {};
+        struct stat out {};
+        if (stat(input.c_str(), &in) == 0 && stat(outFile.c_str(), &out) == 0 && in.st_dev == out.st_dev &&
+            in.st_ino == out.st_ino) {
+            Parlune::setError(Parlune::ERR_FILE + ", in- and out file must differ");
+            return false;
+        }
+    }
+    return true;
+}
+
 }  // namespace
 
 void runArguments() {
@@ -97,6 +117,14 @@ void runArguments() {
         }
     }
 
+    // Standard input is never read: a run over nothing would look like a
+    // run that found nothing.
+    if (textFile == "stdin" && oprType == 1) {
+        Parlune::setError(Parlune::ERR_FILE + ", standard input is not read, give the text as an argument or a file");
+        exitStatus = 1;
+        return;
+    }
+
     if (!textFile.empty() && textFile != "stdin") {
         encText = Parlune::getFileEncoding(textFile);
         if (hasError()) {
@@ -113,9 +141,13 @@ void runArguments() {
 
     if (oprType == 3) {
         out = runFileSearch();
-        // A failed search is a failure with or without a script.
-        if (exitStatus != 0)
+        // A failed search is a failure with or without a script; one that
+        // found nothing still ends with its line end.
+        if (exitStatus != 0) {
+            if (!hasError() && !source.empty())
+                Parlune::output("\n");
             return;
+        }
     }
 
     if (source.empty()) {
@@ -123,9 +155,15 @@ void runArguments() {
         return;
     }
 
-    // Whether the summary may go into the output file: a file replace or
-    // split has just written its own output there.
+    // A match, replace or split of a text with an output file writes its
+    // results there, and nothing else: the summary goes to standard output,
+    // as after a file replace or split, which writes its own output file.
+    const bool toOutFile = !outFile.empty() && oprType == 1;
     bool fileWritten = false;
+    if (toOutFile && !refuseOutputOverInput()) {
+        exitStatus = 1;
+        return;
+    }
     if (oprType == 1) {
         Parlune::clearError();
         // Every positional text is already UTF-8 (main converted it once).
@@ -164,19 +202,29 @@ void runArguments() {
         }
     }
 
-    if (obj != nullptr && oprType == 1)
-        out += toThread(summaryLine(*obj));
-
     if (hasError()) {
         exitStatus = 1;
         return;
     }
 
-    if (!out.empty()) {
-        if (outFile.empty() || fileWritten) {
-            std::cout.write(out.data(), static_cast<std::streamsize>(out.size()));
-        } else if (!Parlune::writeToFile(outFile, out)) {
-            Parlune::setError(Parlune::ERR_FILE + ", cannot open '" + outFile + "'");
+    if (toOutFile && !fileWritten) {
+        const Parlune::WriteStatus status = Parlune::writeFileSafely(outFile, out);
+        if (status != Parlune::WriteStatus::Ok) {
+            Parlune::setWriteError(status, outFile);
+            exitStatus = 1;
+            return;
+        }
+        out.clear();
+    }
+    if (obj != nullptr && oprType == 1)
+        out += toThread(summaryLine(*obj));
+
+    if (!out.empty() && (outFile.empty() || oprType == 1))
+        std::cout.write(out.data(), static_cast<std::streamsize>(out.size()));
+    else if (!out.empty()) {
+        const Parlune::WriteStatus status = Parlune::writeFileSafely(outFile, out);
+        if (status != Parlune::WriteStatus::Ok) {
+            Parlune::setWriteError(status, outFile);
             exitStatus = 1;
             return;
         }

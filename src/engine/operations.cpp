@@ -27,6 +27,7 @@
 #include "runtime/startup.h"
 #include "runtime/state.h"
 #include "text/encoding.h"
+#include "text/filewriter.h"
 #include "text/finders.h"
 #include "text/textutil.h"
 #include "text/utf8.h"
@@ -175,8 +176,7 @@ bool sameFile(const std::string& inPath, const std::string& outPath) {
 }
 
 // Writes the input with every stretch replaced by `insert` (or, for a
-// split, by `insert` except at the first byte) into a temporary file beside
-// the output, then puts it in the output's place.
+// split, by `insert` except at the first byte) in place of the output.
 bool rewriteFile(const std::string& inPath, const std::string& outPath, const std::vector<Span>& spans,
                  const std::string& insert, bool splitting) {
     std::ifstream input(inPath, std::ios::in | std::ios::binary);
@@ -184,68 +184,60 @@ bool rewriteFile(const std::string& inPath, const std::string& outPath, const st
         setError(ERR_FILE + ", cannot open '" + inPath + "'");
         return false;
     }
-    std::error_code ec;
-    if (std::filesystem::is_directory(outPath, ec)) {
-        setError(ERR_FILE + ", cannot open '" + outPath + "'");
-        return false;
-    }
-    std::string tempName = outPath + ".XXXXXX";
-    const int fd = mkstemp(tempName.data());
-    if (fd < 0) {
-        setError(ERR_FILE + ", cannot open '" + outPath + "'");
-        return false;
-    }
-    // The new file gets the rights of the file it replaces, else those of
-    // the input, never more.
+    // A new output gets the rights of the input, never more: the replaced
+    // text of a private file stays private.
     struct stat info {};
-    if (stat(outPath.c_str(), &info) == 0 || stat(inPath.c_str(), &info) == 0)
-        fchmod(fd, info.st_mode & 07777);
-    std::FILE* output = fdopen(fd, "wb");
-    if (output == nullptr) {
-        close(fd);
-        std::filesystem::remove(tempName, ec);
-        setError(ERR_FILE + ", cannot open '" + outPath + "'");
+    const int newMode = stat(inPath.c_str(), &info) == 0 ? static_cast<int>(info.st_mode & 07777) : -1;
+    FileWriter output;
+    if (!output.open(outPath, newMode)) {
+        setWriteError(output.status(), outPath);
         return false;
     }
 
-    bool good = true;
     std::vector<char> buffer(1 << 20);
-    auto copy = [&](std::uint64_t count) {
-        while (good && count > 0) {
+    std::uint64_t at = 0;  // input bytes read so far
+    bool shrunk = false;   // the input ended before a stretch the run found
+    auto copy = [&](std::uint64_t count, bool toEnd) {
+        while (count > 0 && output.status() == WriteStatus::Ok) {
             const std::streamsize want = static_cast<std::streamsize>(std::min<std::uint64_t>(count, buffer.size()));
             input.read(buffer.data(), want);
             const std::streamsize got = input.gcount();
-            if (got <= 0)
+            if (got <= 0) {
+                shrunk = !toEnd;
                 return;
-            if (std::fwrite(buffer.data(), 1, static_cast<std::size_t>(got), output) != static_cast<std::size_t>(got))
-                good = false;
+            }
+            output.append(std::string_view(buffer.data(), static_cast<std::size_t>(got)));
             count -= static_cast<std::uint64_t>(got);
+            at += static_cast<std::uint64_t>(got);
         }
     };
-    std::uint64_t k = 0;
     for (const Span& span : spans) {
-        copy(span.begin - k);
-        if (!(splitting && span.begin == 0) && !insert.empty() &&
-            std::fwrite(insert.data(), 1, insert.size(), output) != insert.size())
-            good = false;
+        copy(span.begin - at, false);
+        if (shrunk)
+            break;
+        if (!(splitting && span.begin == 0))
+            output.append(insert);
         input.ignore(static_cast<std::streamsize>(span.length));
-        k = span.begin + span.length;
+        at += static_cast<std::uint64_t>(input.gcount());
+        if (at != span.begin + span.length) {
+            shrunk = true;
+            break;
+        }
     }
-    copy(NPOS);
-    if (input.bad())
-        good = false;
-    if (std::fflush(output) != 0)
-        good = false;
-    if (std::fclose(output) != 0)
-        good = false;
-    if (good) {
-        std::filesystem::rename(tempName, outPath, ec);
-        if (!ec)
-            return true;
+    if (!shrunk) {
+        input.clear();
+        copy(NPOS, true);
     }
-    std::filesystem::remove(tempName, ec);
-    setError(ERR_FILE + ", cannot write '" + outPath + "'");
-    return false;
+    if (shrunk || input.bad()) {
+        output.abort();
+        setError(ERR_FILE + ", cannot access position (" + std::to_string(at) + ") in file");
+        return false;
+    }
+    if (!output.commit()) {
+        setWriteError(output.status(), outPath);
+        return false;
+    }
+    return true;
 }
 
 // The stretches of a file run in the file's own byte offsets.

@@ -15,6 +15,7 @@
 #include "runtime/helpers.h"
 #include "runtime/state.h"
 #include "text/encoding.h"
+#include "text/filewriter.h"
 #include "text/textutil.h"
 #include "text/utf8.h"
 
@@ -277,13 +278,17 @@ bool LxConfig::fromJSON(const std::string& json) {
 }
 
 bool LxConfig::store(const std::string& path) {
-    std::ofstream file(path, std::ios::out | std::ios::trunc | std::ios::binary);
-    if (!file.is_open()) {
+    // Written beside the old file and put in its place only when complete:
+    // a full disk must neither pass for a saved file nor cost the old one.
+    const WriteStatus status = writeFileSafely(path, toJSON({"all"}));
+    if (status == WriteStatus::CannotOpen) {
         setError(ERR_FILE + ", cannot open file '" + path + "'");
         return false;
     }
-    const std::string document = toJSON({"all"});
-    file.write(document.data(), static_cast<std::streamsize>(document.size()));
+    if (status != WriteStatus::Ok) {
+        setWriteError(status, path);
+        return false;
+    }
     return true;
 }
 

@@ -15,6 +15,7 @@
 #include "runtime/startup.h"
 #include "runtime/state.h"
 #include "text/numbers.h"
+#include "text/filewriter.h"
 #include "text/textutil.h"
 #include "text/utf8.h"
 
@@ -274,16 +275,15 @@ std::string LxTemplate::toJSON(const std::vector<std::string>& names) {
 
 bool LxTemplate::store(const std::string& path) {
   std::lock_guard<std::recursive_mutex> guard(lock);
-  std::ofstream file(path, std::ios::out | std::ios::binary | std::ios::trunc);
-  if (!file.is_open()) {
+  // Written beside the old file and put in its place only when complete:
+  // a full disk must neither pass for a saved store nor cost the old one.
+  const WriteStatus status = writeFileSafely(path, toJSON({"all"}));
+  if (status == WriteStatus::CannotOpen) {
     setError(ERR_FILE + ", cannot open file '" + path + "'");
     return false;
   }
-  file << toJSON({"all"});
-  file.close();
-  if (file.fail()) {
-    // A full disk must not pass for a saved store.
-    setError(ERR_FILE + ", cannot write file '" + path + "'");
+  if (status != WriteStatus::Ok) {
+    setWriteError(status, path);
     return false;
   }
   return true;

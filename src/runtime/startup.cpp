@@ -7,17 +7,18 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
-#include <filesystem>
-#include <fstream>
+#include <cstring>
+#include <memory>
+#include <algorithm>
 #include <mutex>
 #include <string_view>
 
 #include "runtime/error.h"
 #include "runtime/helpers.h"
 #include "runtime/state.h"
-#include "text/LxAccess.h"
 #include "text/encoding.h"
 #include "text/finders.h"
+#include "text/filewriter.h"
 #include "text/utf8.h"
 
 namespace Parlune {
@@ -71,52 +72,6 @@ std::string fromUnits(const void* data, std::size_t bytes, int encoding) {
   return encSrcToDst(std::string_view(static_cast<const char*>(data), bytes), encoding, 2);
 }
 
-// The process umask, read without changing it (umask() would race with
-// other threads creating files).
-mode_t currentUmask() {
-  std::ifstream status("/proc/self/status");
-  std::string line;
-  while (std::getline(status, line)) {
-    if (line.rfind("Umask:", 0) == 0) {
-      try {
-        return static_cast<mode_t>(std::stoul(line.substr(6), nullptr, 8));
-      } catch (...) {
-        break;
-      }
-    }
-  }
-  return 022;
-}
-
-// Writes data to a fresh file beside target and renames it over the target,
-// so that the target is either the old file or the complete new one.
-bool replaceFileWith(const std::string& target, const std::string& data) {
-  std::string pattern = target + ".XXXXXX";
-  const int fd = mkstemp(pattern.data());
-  if (fd < 0) return false;
-  mode_t mode = 0666 & ~currentUmask();
-  struct stat old {};
-  if (stat(target.c_str(), &old) == 0) mode = old.st_mode & 07777;
-  bool ok = fchmod(fd, mode) == 0;
-  const char* p = data.data();
-  std::size_t left = data.size();
-  while (ok && left > 0) {
-    const ssize_t n = write(fd, p, left);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      ok = false;
-      break;
-    }
-    p += n;
-    left -= static_cast<std::size_t>(n);
-  }
-  if (ok) ok = fsync(fd) == 0;
-  if (close(fd) != 0) ok = false;
-  if (ok) ok = std::rename(pattern.c_str(), target.c_str()) == 0;
-  if (!ok) std::remove(pattern.c_str());
-  return ok;
-}
-
 }  // namespace
 
 void initBase() { std::call_once(baseOnce, fillBase); }
@@ -161,22 +116,81 @@ std::string conv(const std::wstring& text) {
 
 std::string conv(const std::string& text, int encodingId) { return fromUnits(text.data(), text.size(), encodingId); }
 
+namespace {
+
+// Bytes of the source read and converted at a time; the buffers are reused.
+constexpr std::size_t PIECE = std::size_t(4) << 20;
+
+// The source of a conversion, open for reading; closed when it goes.
+struct SourceFile {
+  int fd = -1;
+  ~SourceFile() {
+    if (fd >= 0) close(fd);
+  }
+};
+
+// Reads up to `size` bytes at `offset`; the count read, or -1.
+long long readAt(int fd, char* data, std::size_t size, std::uint64_t offset) {
+  std::size_t done = 0;
+  while (done < size) {
+    const ssize_t n = pread(fd, data + done, size - done, static_cast<off_t>(offset + done));
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return -1;
+    if (n == 0) break;
+    done += static_cast<std::size_t>(n);
+  }
+  return static_cast<long long>(done);
+}
+
+// The encoding a byte order mark at the start of the bytes names, else 1.
+int markedEncoding(std::string_view start) {
+  if (start.substr(0, 2) == "\xFE\xFF") return 4;
+  if (start.substr(0, 2) == "\xFF\xFE") return 3;
+  if (start.substr(0, 3) == "\xEF\xBB\xBF") return 2;
+  return 1;
+}
+
+// Bytes of a leading byte order mark to leave out: the mark only names the
+// source's encoding, and a target without a form for it (a code page) holds
+// the text without it.
+std::size_t droppedMark(std::string_view start, int from, int to) {
+  const std::string mark = encSrcToDst("\xEF\xBB\xBF", 2, from);
+  if (mark.empty() || start.substr(0, mark.size()) != mark) return 0;
+  char room[64];
+  const ConvertStep step = convertStrict("\xEF\xBB\xBF", 2, to, true, room);
+  return step.stop == ConvertStop::NoForm ? mark.size() : 0;
+}
+
+}  // namespace
+
 bool fileConvert(const std::string& source, const std::string& target, int sourceEncoding, int targetEncoding) {
   clearError();
-  LxAccess input;
-  input.assignFile(source);
-  if (!errorMsg.empty()) return false;
+  SourceFile input;
+  input.fd = open(source.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  struct stat info {};
+  if (input.fd < 0 || fstat(input.fd, &info) != 0 || S_ISDIR(info.st_mode)) {
+    setError(ERR_FILE + ", cannot open '" + source + "'");
+    return false;
+  }
+  // A pipe or a device has no end to convert up to.
+  if (!S_ISREG(info.st_mode)) {
+    setError(ERR_FILE + ", not a regular file '" + source + "'");
+    return false;
+  }
 
-  // The target is opened for writing only once the text is ready; a target
-  // that names the source (under any spelling) would lose the source.
-  std::error_code ec;
-  if (std::filesystem::exists(target, ec) && std::filesystem::equivalent(source, target, ec)) {
+  // A target that names the source (under any spelling, or through a link)
+  // would lose the source.
+  struct stat out {};
+  if (stat(target.c_str(), &out) == 0 && out.st_dev == info.st_dev && out.st_ino == info.st_ino) {
     setError(ERR_FILE + ", in- and out file must differ");
     return false;
   }
 
+  char head[4] = {0, 0, 0, 0};
+  const long long headSize = readAt(input.fd, head, sizeof head, 0);
+  const std::string_view start(head, headSize > 0 ? static_cast<std::size_t>(headSize) : 0);
   int from = sourceEncoding;
-  if (from == 1) from = getBOMEncoding(input, 0);
+  if (from == 1) from = markedEncoding(start);
   if (from == 1) from = config.encoding;
   if (from == 1) from = encoding;
   if (from == 1) from = getBestEncoding(1);
@@ -185,33 +199,62 @@ bool fileConvert(const std::string& source, const std::string& target, int sourc
   if (to == 1) to = getBestEncoding(1);
 
   const std::uint64_t limit = static_cast<std::uint64_t>(config.maxFileSize > 0 ? config.maxFileSize : 0) * 1000000ULL;
-  const std::uint64_t size = input.size();
+  const std::uint64_t size = static_cast<std::uint64_t>(info.st_size);
   if (size > limit) {
     setError(ERR_FILE + ", file too big to scan '" + source + "'");
     return false;
   }
-
-  std::string data = input.substr(0, size);
-  if (!errorMsg.empty()) return false;
-  if (data.size() != size) {
-    setError(ERR_FILE + ", cannot read '" + source + "'");
-    return false;
-  }
-  if (from != 2) data = encToUtf8(data, from);
-  if (to != 2) data = utf8ToEnc(data, to);
-  if (size > 0 && data.empty()) {
+  if (!isEncodingId(from) || !isEncodingId(to)) {
     setError(ERR_FILE + ", cannot convert '" + source + "'");
     return false;
   }
 
-  // A link as target keeps being a link: the file it points to is replaced.
-  std::string destination = target;
-  if (std::filesystem::is_symlink(target, ec)) {
-    const std::filesystem::path resolved = std::filesystem::weakly_canonical(target, ec);
-    if (!ec) destination = resolved.string();
+  FileWriter writer;
+  if (!writer.open(target)) {
+    setWriteError(writer.status(), target);
+    return false;
   }
-  if (!replaceFileWith(destination, data)) {
-    setError(ERR_FILE + ", cannot open '" + target + "'");
+  // Equal encodings copy the bytes: nothing is read into another form.
+  const bool copy = from == to;
+  std::uint64_t offset = copy ? 0 : droppedMark(start, from, to);
+  const std::size_t piece = static_cast<std::size_t>(std::min<std::uint64_t>(PIECE, size - std::min(size, offset)));
+  std::unique_ptr<char[]> in(new char[piece + 8]);
+  std::unique_ptr<char[]> converted(copy ? nullptr : new char[strictRoom(from, to, piece + 8)]);
+  std::size_t carried = 0;  // bytes of a character cut by the end of the last piece
+  while (offset + carried < size) {
+    const std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(piece, size - offset - carried));
+    const long long got = readAt(input.fd, in.get() + carried, want, offset + carried);
+    if (got != static_cast<long long>(want)) {
+      writer.abort();
+      setError(ERR_FILE + ", cannot read '" + source + "'");
+      return false;
+    }
+    const std::size_t have = carried + want;
+    if (copy) {
+      if (!writer.append(std::string_view(in.get(), have))) break;
+      offset += have;
+      continue;
+    }
+    const bool last = offset + have == size;
+    const ConvertStep step = convertStrict(std::string_view(in.get(), have), from, to, last, converted.get());
+    if (!writer.append(std::string_view(converted.get(), step.written))) break;
+    if (step.stop == ConvertStop::Invalid || step.stop == ConvertStop::NoForm) {
+      writer.abort();
+      const std::string where = std::to_string(offset + step.used);
+      if (step.stop == ConvertStop::Invalid)
+        setError(ERR_FILE + ", cannot convert '" + source + "': the character at byte " + where + " is not valid " +
+                 encodingName(from));
+      else
+        setError(ERR_FILE + ", cannot convert '" + source + "': the character at byte " + where + " has no form in " +
+                 encodingName(to));
+      return false;
+    }
+    carried = have - step.used;
+    if (carried > 0) std::memmove(in.get(), in.get() + step.used, carried);
+    offset += step.used;
+  }
+  if (!writer.commit()) {
+    setWriteError(writer.status(), target);
     return false;
   }
   return true;

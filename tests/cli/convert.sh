@@ -7,7 +7,7 @@ printf 'gr\xfc\xdfe w\xf6rld \xe9t\xe9\n' > latin1.txt
 printf 'plain ascii\n' > ascii.txt
 iconv -f LATIN1 -t UTF-8 latin1.txt > utf8.txt
 
-# Each case: source spec, target spec, reference file (made with iconv).
+# Each case: source path, target path (with prefixes), reference file (made with iconv).
 check_convert() {
   local name=$1 src=$2 dst=$3 reference=$4
   shift 4
@@ -45,8 +45,29 @@ cmp -s out12.txt utf8.txt || fail "script beside -k: bytes differ"
 
 # --- failures ---------------------------------------------------------------
 prun -k -a latin1//missing.txt -b utf8//out.txt
-expect_status "missing source" 1
-expect_contains "missing source" "missing.txt"
+expect "missing source" "error: file error, cannot open 'missing.txt'"$'\n' 1
+# A conversion that would lose or replace a character fails and names it;
+# the target keeps what it held.
+printf 'price 5\xe2\x82\xac and \xe6\xbc\xa2 ok\n' > u.txt
+printf 'keep\n' > back.txt
+prun -k -a utf8//u.txt -b latin1//back.txt
+expect "lossy conversion" "error: file error, cannot convert 'u.txt': the character at byte 7 has no form in latin1"$'\n' 1
+expect_file "lossy conversion" back.txt $'keep\n'
+printf 'ok \xff\xfe\n' > bad.txt
+prun -k -a utf8//bad.txt -b utf16l//back.txt
+expect "invalid source" "error: file error, cannot convert 'bad.txt': the character at byte 3 is not valid utf8"$'\n' 1
+expect_file "invalid source" back.txt $'keep\n'
+prun -k -a utf8//u.txt -b cp932//new.txt
+expect "lossy into code page 932" "error: file error, cannot convert 'u.txt': the character at byte 7 has no form in cp932"$'\n' 1
+CHECKS=$((CHECKS + 1))
+[ ! -e new.txt ] || fail "lossy into code page 932: a target was made"
+# Converting back and forth loses nothing.
+prun -k -a utf8//u.txt -b utf16b//u16.txt
+expect "to utf16b" "" 0
+prun -k -a utf16b//u16.txt -b utf8//u8.txt
+expect "back from utf16b" "" 0
+CHECKS=$((CHECKS + 1))
+cmp -s u.txt u8.txt || fail "round trip through utf16b changed the text"
 prun -k -b utf8//out.txt
 expect_status "no source" 1
 prun -k -a latin1//latin1.txt -b "utf8//$WORK/no/such/folder/out.txt"

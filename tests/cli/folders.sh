@@ -84,10 +84,13 @@ expect_lacks "no script" "File:"
 prun -p d "match find('x"
 expect_status "compile error" 1
 expect_lacks "compile error" "File:"
-# A search that finds nothing reports it through the status.
+# A search that finds nothing reports it through the status and ends with
+# the run's closing line end.
 prun -p d "match find('zzz')"
-expect "nothing found" "" 1
+expect "nothing found" $'\n' 1
 prun -p d/empty "$APPLE"
-expect "empty folder" "" 1
+expect "empty folder" $'\n' 1
+prun -p d -q c -d none.txt "match find('zzz')"
+expect "nothing found with -d" $'\n' 1
 
 finish

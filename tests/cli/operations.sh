@@ -83,8 +83,11 @@ printf 'gr\xfc\xdfe w\xf6rld\n' > latin1-in.txt
 # Results of a file in another encoding carry no positions by default.
 prun -b latin1//latin1-in.txt "match find('ö')"
 expect_total "latin1 text file" '[NaN, NaN] "ö"'$'\n' 1 0
+# Standard input is not read: saying so beats a run over nothing.
 prun -b stdin "$FIND_WORLD"
-expect_total "stdin reads nothing" "" 0 0
+expect "stdin is refused" "error: file error, standard input is not read, give the text as an argument or a file"$'\n' 1
+prun -b stdin -r X "$FIND_WORLD"
+expect_status "stdin is refused for a replace" 1
 prun -b missing.txt "$FIND_WORLD"
 expect "missing text file" "error: file error, cannot open file 'missing.txt'"$'\n' 1
 
@@ -111,12 +114,44 @@ expect_total "split file into -d" "" 2 0
 expect_file "split file into -d" pieces.txt $'a\nb\nc\n'
 
 # --- output file ----------------------------------------------------------
+# The output file holds the results only; the summary goes to standard
+# output.
 prun -d result.txt "$FIND_WORLD" "hello world"
-expect "match into -d" $'\n' 0
-expect_file "match into -d" result.txt '[6, 10] "world"'$'\n\ntotal results: 1\n'
+expect_total "match into -d" "" 1 0
+expect_file "match into -d" result.txt '[6, 10] "world"'$'\n'
 prun --outfile=result.txt -r 0 "$EACH_O" "foo"
-expect "replace text into -d" $'\n' 0
-expect_file "replace text into -d" result.txt $'f00\ntotal results: 1\n'
+expect_total "replace text into -d" "" 1 0
+expect_file "replace text into -d" result.txt 'f00'
+prun -d result.txt "$FIND_WORLD" "hello there"
+expect_total "match without results into -d" "" 0 0
+expect_file "match without results into -d" result.txt ''
+# A results document in an output file is one document: it loads as JSON
+# or CSV with nothing around it, also with context (-w).
+printf 'say "hi"\tthere, o\nnext line o\n' > doc.txt
+for verbose in "" -w; do
+  prun -v $verbose -b doc.txt -d r.json "$EACH_O"
+  expect_total "json into -d $verbose" "" 2 0
+  if command -v python3 > /dev/null; then
+    CHECKS=$((CHECKS + 1))
+    python3 -m json.tool r.json > /dev/null || fail "json into -d $verbose: python3 cannot load it"
+    prun -u $verbose -b doc.txt -d r.csv "$EACH_O"
+    CHECKS=$((CHECKS + 1))
+    rows=$(python3 -c 'import csv, sys; rows = list(csv.reader(open(sys.argv[1], newline=""))); print(len(rows), all(len(r) == 4 for r in rows))' r.csv)
+    [ "$rows" = "2 True" ] || fail "csv into -d $verbose: rows read: $rows"
+  fi
+  if command -v jq > /dev/null; then
+    CHECKS=$((CHECKS + 1))
+    [ "$(jq '.results | length' r.json)" = 2 ] || fail "json into -d $verbose: jq cannot load it"
+  fi
+done
+
+# The results never take the place of the text or the script.
+prun -b in.txt -d in.txt "$FIND_WORLD"
+expect "match into its own text file" "error: file error, in- and out file must differ"$'\n' 1
+expect_file "match into its own text file" in.txt $'hello world\n'
+prun -a script.txt -d script.txt "hello world"
+expect "match into its own script file" "error: file error, in- and out file must differ"$'\n' 1
+expect_file "match into its own script file" script.txt "$FIND_WORLD"
 prun -d "$WORK/no/such/folder/r.txt" "$FIND_WORLD" "hello world"
 expect "unwritable -d" "error: file error, cannot open '$WORK/no/such/folder/r.txt'"$'\n' 1
 

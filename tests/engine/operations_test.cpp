@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "engine/LxParlune.h"
@@ -433,6 +434,40 @@ TEST(Operations, OutputReplacedWholeAndUnwritableOutputReported) {
     EXPECT_FALSE(engine->splitFile(in, s.dir.string(), 2));
     EXPECT_EQ(getErrorMsg(), "file error, cannot open '" + s.dir.string() + "'");
     EXPECT_EQ(support::readFile(in), "a test");
+}
+
+// The output of a file replace or split goes where the output path leads:
+// through a link (which stays a link), into a pipe (which stays a pipe),
+// and a new output is no more open to others than its input.
+TEST(Operations, FileOutputThroughLinksPipesAndWithTheInputsRights) {
+    Scratch s;
+    auto engine = compile(FIND_TEST);
+    const std::string in = s.file("in.txt", "a test and a test");
+    ASSERT_EQ(chmod(in.c_str(), 0600), 0);
+    const std::string real = s.file("real.txt", "old");
+    fs::create_symlink("real.txt", s.path("link.txt"));
+    ASSERT_TRUE(engine->replaceFile(in, s.path("link.txt"), "X", 2)) << getErrorMsg();
+    EXPECT_TRUE(fs::is_symlink(s.path("link.txt")));
+    EXPECT_EQ(support::readFile(real), "a X and a X");
+    ASSERT_TRUE(engine->splitFile(in, s.path("link.txt"), 2)) << getErrorMsg();
+    EXPECT_EQ(support::readFile(real), "a \n and a \n");
+
+    const std::string fresh = s.path("fresh.txt");
+    ASSERT_TRUE(engine->replaceFile(in, fresh, "X", 2));
+    struct stat info {};
+    ASSERT_EQ(stat(fresh.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0600u);
+
+    const std::string pipe = s.path("pipe");
+    ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+    std::string received;
+    std::thread reader([&] { received = support::readFile(pipe); });
+    const bool written = engine->replaceFile(in, pipe, "X", 2);
+    reader.join();
+    EXPECT_TRUE(written) << getErrorMsg();
+    EXPECT_EQ(received, "a X and a X");
+    EXPECT_TRUE(fs::is_fifo(pipe));
+    EXPECT_EQ(s.names(), (std::vector<std::string>{"fresh.txt", "in.txt", "link.txt", "pipe", "real.txt"}));
 }
 
 TEST(Operations, EmptyMatchesInFiles) {

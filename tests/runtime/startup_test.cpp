@@ -248,6 +248,131 @@ TEST(Startup, FileConvertResolvesDefaultEncodingToTheThreads) {
   ASSERT_TRUE(initLibrary(settingsFile(dir), 2));
 }
 
+// A conversion that would drop or replace a character fails, names the
+// character's place in the source, and leaves the target as it was. Single-
+// byte code pages, UTF-16 and a double-byte code page on either side.
+TEST(Startup, FileConvertRefusesLossAndInvalidText) {
+  support::ScratchFolder dir;
+  struct Case { std::string bytes; int from, to; std::string why; };
+  const std::string big(5000000, 'a');  // more than one piece of the conversion
+  const std::vector<Case> cases = {
+      {"price 5\xe2\x82\xac and \xe6\xbc\xa2 ok\n", 2, 30, "the character at byte 7 has no form in latin1"},
+      {"ab\xff" "cd", 2, 3, "the character at byte 2 is not valid utf8"},
+      {"ab\xe2\x82", 2, 3, "the character at byte 2 is not valid utf8"},
+      {"\xed\xa0\x80", 2, 4, "the character at byte 0 is not valid utf8"},
+      {"caf\xe9", 30, 10, "the character at byte 3 has no form in ascii"},
+      {"caf\xe9", 10, 2, "the character at byte 3 is not valid ascii"},
+      {"a\x81", 54, 2, "the character at byte 1 is not valid win1253"},
+      {"ab\xdb", 50, 3, "the character at byte 2 is not valid win847"},
+      {"a\xe4", 52, 30, "the character at byte 1 has no form in latin1"},
+      {std::string("a\0\x00\xd8" "b\0", 6), 3, 2, "the character at byte 2 is not valid utf16l"},
+      {std::string("\x00\xdc", 2), 3, 2, "the character at byte 0 is not valid utf16l"},
+      {std::string("a\0b", 3), 3, 2, "the character at byte 2 is not valid utf16l"},
+      {std::string("\0a\x20\xac", 4), 4, 30, "the character at byte 2 has no form in latin1"},
+      {std::string("\x00\x00\x11\x00", 4), 5, 2, "the character at byte 0 is not valid utf32l"},
+      {"a\x81\x20", 11, 2, "the character at byte 1 is not valid cp932"},
+      {"ab\x82", 11, 2, "the character at byte 2 is not valid cp932"},
+      {"x\xed\x95\x9c", 2, 11, "the character at byte 1 has no form in cp932"},
+      {"x\xed\x95\x9c", 2, 30, "the character at byte 1 has no form in latin1"},
+      {big + "\xff", 2, 3, "the character at byte 5000000 is not valid utf8"},
+      {big + "\xc3", 2, 30, "the character at byte 5000000 is not valid utf8"},
+  };
+  const std::string target = dir.file("target.txt");
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(n);
+    const std::string source = dir.file("in" + std::to_string(n++));
+    ASSERT_TRUE(writeToFile(source, c.bytes));
+    ASSERT_TRUE(writeToFile(target, "keep me"));
+    EXPECT_FALSE(fileConvert(source, target, c.from, c.to));
+    EXPECT_EQ(errorMsg, "file error, cannot convert '" + source + "': " + c.why);
+    EXPECT_EQ(slurp(target), "keep me");
+  }
+  // No piece of a failed conversion is left beside the target.
+  int files = 0;
+  for (const auto& entry : fs::directory_iterator(dir.path())) files += entry.path().filename().string()[0] == '.';
+  EXPECT_EQ(files, 0);
+}
+
+// The source is converted in pieces: characters cut by the end of a piece
+// come out whole, in every kind of source.
+TEST(Startup, FileConvertJoinsCharactersAcrossPieces) {
+  support::ScratchFolder dir;
+  const std::size_t piece = std::size_t(4) << 20;
+  struct Case { std::string bytes; int from, to; std::string want; };
+  std::vector<Case> cases;
+  for (std::size_t shift = 1; shift <= 3; ++shift) {
+    const std::string lead(piece - shift, 'a');
+    // U+00E9, U+20AC, U+1F600 in UTF-8 across the seam.
+    cases.push_back({lead + "\xc3\xa9z", 2, 30, lead + "\xe9z"});
+    cases.push_back({lead + "\xe2\x82\xacz", 2, 53, lead + "\x80z"});
+    cases.push_back({lead + "\xf0\x9f\x98\x80z", 2, 5, ""});
+    // A double-byte character of code page 932 (U+3042).
+    cases.push_back({lead + "\x82\xa0z", 11, 2, lead + "\xe3\x81\x82z"});
+  }
+  // A UTF-16 surrogate pair across the seam.
+  std::string units;
+  for (std::size_t i = 0; i < piece / 2 - 1; ++i) units += std::string("a\0", 2);
+  cases.push_back({units + std::string("\x3d\xd8\x00\xde", 4), 3, 2, std::string(piece / 2 - 1, 'a') + "\xf0\x9f\x98\x80"});
+  int n = 0;
+  for (Case& c : cases) {
+    SCOPED_TRACE(n);
+    if (c.want.empty()) c.want = encSrcToDst(c.bytes, c.from, c.to);
+    const std::string source = dir.file("in");
+    const std::string target = dir.file("out" + std::to_string(n++));
+    ASSERT_TRUE(writeToFile(source, c.bytes));
+    ASSERT_TRUE(fileConvert(source, target, c.from, c.to)) << errorMsg;
+    const std::string got = slurp(target);
+    EXPECT_EQ(got.size(), c.want.size());
+    EXPECT_TRUE(got == c.want);
+  }
+}
+
+// A byte order mark names the source's encoding; a code page that cannot
+// hold it gets the text without it, a UTF target gets it in its own form.
+TEST(Startup, FileConvertByteOrderMark) {
+  support::ScratchFolder dir;
+  struct Case { std::string bytes; int from, to; std::string want; };
+  const std::vector<Case> cases = {
+      {"\xef\xbb\xbf" "caf\xc3\xa9", 1, 30, "caf\xe9"},
+      {"\xef\xbb\xbf" "caf\xc3\xa9", 2, 3, std::string("\xff\xfe" "c\0a\0f\0\xe9\0", 10)},
+      {std::string("\xff\xfe" "a\0", 4), 1, 53, "a"},
+      // Only a mark at the start is one; inside the text it is a character.
+      {"a\xef\xbb\xbf", 2, 30, ""},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(n);
+    const std::string source = dir.file("in" + std::to_string(n));
+    const std::string target = dir.file("out" + std::to_string(n++));
+    ASSERT_TRUE(writeToFile(source, c.bytes));
+    if (c.want.empty()) {
+      EXPECT_FALSE(fileConvert(source, target, c.from, c.to));
+      EXPECT_EQ(errorMsg, "file error, cannot convert '" + source + "': the character at byte 1 has no form in latin1");
+      continue;
+    }
+    ASSERT_TRUE(fileConvert(source, target, c.from, c.to)) << errorMsg;
+    EXPECT_EQ(slurp(target), c.want);
+  }
+}
+
+TEST(Startup, FileConvertSourceThatCannotBeRead) {
+  support::ScratchFolder dir;
+  const std::string target = dir.file("target.txt");
+  ASSERT_TRUE(writeToFile(target, "keep me"));
+  const std::string missing = dir.file("missing.txt");
+  EXPECT_FALSE(fileConvert(missing, target, 2, 30));
+  EXPECT_EQ(errorMsg, "file error, cannot open '" + missing + "'");
+  EXPECT_FALSE(fileConvert(dir.path(), target, 2, 30));
+  EXPECT_EQ(errorMsg, "file error, cannot open '" + dir.path() + "'");
+  // A pipe is never waited on.
+  const std::string fifo = dir.file("pipe");
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  EXPECT_FALSE(fileConvert(fifo, target, 2, 30));
+  EXPECT_EQ(errorMsg, "file error, not a regular file '" + fifo + "'");
+  EXPECT_EQ(slurp(target), "keep me");
+}
+
 // Two threads that start the library at the same moment in a fresh process:
 // the process start runs once and both threads see its tables complete.
 // tests/tsan/run.sh runs this test under ThreadSanitizer.
