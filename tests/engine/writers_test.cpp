@@ -8,6 +8,7 @@
 
 #include "engine/writers.h"
 #include "runtime/state.h"
+#include "support/scratch.h"
 #include "text/encoding.h"
 
 using namespace Parlune;
@@ -271,4 +272,30 @@ TEST(Writers, OutputConvertsToTheEncoding) {
     encoding = savedEncoding;
     std::cout.rdbuf(saved);
     EXPECT_EQ(captured.str(), std::string("K\0\xE4\0s\0e\0|\xE4\0a", 12));
+}
+
+// The context form of a result shows whole characters only, so every form
+// written from it is well-formed UTF-8; a text in memory and a file alike.
+TEST(Writers, VerboseResultsStayWellFormed) {
+    std::string euros;
+    for (int i = 0; i < 10; ++i)
+        euros += "\xE2\x82\xAC";
+    const std::string text = euros + "X" + euros + "X" + euros;
+    const std::string context = euros.substr(0, 18);  // six of them: 20 bytes would cut the seventh
+    const std::string want = context + "-->X<--" + context;
+    support::ScratchFolder folder("parlune-writers-test-");
+    const std::string path = folder.file("text.txt");
+    support::writeFile(path, text);
+    const LxConfig saved = config;
+    config.verboseResult = true;
+    for (bool fromFile : {false, true}) {
+        SCOPED_TRACE(fromFile ? "file" : "memory");
+        LxParlune engine("matchEnd find('X'); loop", 2);
+        ASSERT_TRUE(fromFile ? engine.matchFile(path, 2) : engine.match(text, 2));
+        EXPECT_EQ(engine.results.texts, (std::vector<std::string>{want, want}));
+        const std::string json = engine.resultsToJSON(2);
+        EXPECT_NE(json.find("\"result\": \"" + want + "\""), std::string::npos) << json;
+        EXPECT_EQ(encToUtf8(utf8ToEnc(json, 3), 3), json);
+    }
+    config = saved;
 }
