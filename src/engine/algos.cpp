@@ -357,11 +357,7 @@ private:
     std::string prefixBuf;
 
     void store(std::uint64_t begin, std::uint64_t end, double rating) {
-        results.files.emplace_back();
-        results.texts.push_back(access.substr(begin, end - begin + 1));
-        results.positions.push_back({begin, end});
-        results.distances.push_back(rating);
-        results.tags.emplace_back();
+        results.append(std::string(), access.substr(begin, end - begin + 1), {begin, end}, rating, std::string());
     }
 
     // Rates code points already decoded (raw and upper-cased) by the measure
@@ -566,11 +562,7 @@ bool compareBlock(const std::string& pattern, LxAccess& access, LxResults& resul
         rating = measure == 100 ? jaroDistance(pattern, whole) : jaroWinklerDistance(pattern, whole);
     }
     if (!(rating >= threshold)) return false;
-    results.files.emplace_back();
-    results.texts.emplace_back("match");
-    results.positions.push_back({0, 0});
-    results.distances.push_back(rating);
-    results.tags.emplace_back();
+    results.append(std::string(), "match", {0, 0}, rating, std::string());
     return true;
 }
 

@@ -141,11 +141,7 @@ void LxParlune::storeResult(std::uint64_t begin, std::uint64_t end, const std::s
         if (last.size() == 2 && last[0] == begin && last[1] == end)
             return;
     }
-    results.files.emplace_back();
-    results.texts.push_back(found);
-    results.positions.push_back({begin, end});
-    results.distances.push_back(0.0);
-    results.tags.push_back(resultTag);
+    results.append(std::string(), found, {begin, end}, 0.0, resultTag);
 }
 
 void LxParlune::resetResult() {
@@ -160,17 +156,7 @@ void LxParlune::resetResult() {
 }
 
 void LxParlune::clearResult() {
-    if (results.files.empty())
-        return;
-    results.files.pop_back();
-    if (!results.texts.empty())
-        results.texts.pop_back();
-    if (!results.positions.empty())
-        results.positions.pop_back();
-    if (!results.distances.empty())
-        results.distances.pop_back();
-    if (!results.tags.empty())
-        results.tags.pop_back();
+    results.dropLast();
 }
 
 void LxParlune::saveState(LxState& state, LxOperand& operand) {
@@ -178,7 +164,7 @@ void LxParlune::saveState(LxState& state, LxOperand& operand) {
     state.opdEnd = operand.matchEnd;
     state.resultBegin = resultBegin;
     state.resultEnd = resultEnd;
-    state.resultCount = results.files.size();
+    state.resultCount = results.size();
 }
 
 void LxParlune::restoreState(const LxState& state, LxOperand& operand) {
@@ -187,17 +173,7 @@ void LxParlune::restoreState(const LxState& state, LxOperand& operand) {
     resultBegin = state.resultBegin;
     resultEnd = state.resultEnd;
     // A restore only ever drops results stored since the snapshot.
-    const std::uint64_t count = state.resultCount;
-    if (count < results.files.size())
-        results.files.resize(count);
-    if (count < results.texts.size())
-        results.texts.resize(count);
-    if (count < results.positions.size())
-        results.positions.resize(count);
-    if (count < results.distances.size())
-        results.distances.resize(count);
-    if (count < results.tags.size())
-        results.tags.resize(count);
+    results.truncate(state.resultCount);
 }
 
 void LxParlune::setName() {

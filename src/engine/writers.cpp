@@ -9,6 +9,7 @@
 #include <Poco/JSON/Array.h>
 #include <Poco/JSON/Object.h>
 
+#include "engine/LxParlune.h"
 #include "runtime/print.h"
 #include "runtime/state.h"
 #include "text/encoding.h"

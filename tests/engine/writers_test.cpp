@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/LxParlune.h"
 #include "engine/writers.h"
 #include "runtime/state.h"
 #include "support/scratch.h"
