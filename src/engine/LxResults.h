@@ -70,6 +70,13 @@ public:
         tags.reserve(count);
     }
 
+    // Called before appending a result of a run over a text of `textSize`
+    // bytes: when the lists are full, makes room ahead (LxResults.cpp).
+    void makeRoom(std::uint64_t textSize) {
+        if (files.size() == files.capacity())
+            grow(textSize);
+    }
+
     // Empties the five lists; encoding, kind and positionType stay (LxResults.cpp).
     void clear();
 
@@ -78,6 +85,9 @@ public:
         const std::size_t n = files.size();
         return texts.size() == n && positions.size() == n && distances.size() == n && tags.size() == n;
     }
+
+private:
+    void grow(std::uint64_t textSize);
 };
 
 }  // namespace Parlune

@@ -141,6 +141,7 @@ void LxParlune::storeResult(std::uint64_t begin, std::uint64_t end, const std::s
         if (last.size() == 2 && last[0] == begin && last[1] == end)
             return;
     }
+    results.makeRoom(text.size());
     results.append(std::string(), found, {begin, end}, 0.0, resultTag);
 }
 
