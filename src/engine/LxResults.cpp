@@ -14,9 +14,16 @@ namespace {
 // Most results the first growth of the lists makes room for.
 constexpr std::uint64_t FIRST_ROOM_MAX = std::uint64_t(1) << 24;
 
+// Bytes at the front of a list left to ordinary pages: a huge page is
+// cleared whole at its first touch, which a set of a few results would pay
+// for in every list.
+constexpr std::size_t SMALL_PAGES = std::size_t(4) << 20;
+
 template <class List>
 void adviseList(const List& list) {
-    adviseHugePages(list.data(), list.capacity() * sizeof(typename List::value_type));
+    const std::size_t bytes = list.capacity() * sizeof(typename List::value_type);
+    if (bytes > SMALL_PAGES)
+        adviseHugePages(reinterpret_cast<const char*>(list.data()) + SMALL_PAGES, bytes - SMALL_PAGES);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 // once, at the end, into the encoding the caller names.
 #include "engine/writers.h"
 
+#include <algorithm>
 #include <charconv>
 #include <iostream>
 #include <utility>
@@ -139,7 +140,19 @@ void appendJsonKey(std::string& doc, const char* key) {
 }
 
 void appendJsonString(std::string& doc, const std::string& value) {
-    doc += Poco::toJSON(value, Poco::JSON_WRAP_STRINGS);
+    // Printable ASCII other than the quote, the backslash and the slash is
+    // written as it is; a text of nothing else (most results) needs no
+    // escaping pass of the library.
+    const bool plain = std::all_of(value.begin(), value.end(), [](char c) {
+        return c >= 0x20 && c <= 0x7E && c != '"' && c != '\\' && c != '/';
+    });
+    if (plain) {
+        doc += '"';
+        doc += value;
+        doc += '"';
+    } else {
+        doc += Poco::toJSON(value, Poco::JSON_WRAP_STRINGS);
+    }
 }
 
 // The finished UTF-8 document in the encoding the caller names; a UTF-8

@@ -106,6 +106,13 @@ TEST(Writers, JsonLayoutEqualsTheLibrarysOwn) {
         "K\xC3\xA4se \xE2\x82\xAC \xF0\x9F\x98\x80 \xE2\x80\xA8",
         "broken \xC3 \xFF \x80 bytes",
         std::string("nul \0 inside", 13),
+        // Every printable ASCII character: written as the library writes it.
+        [] {
+            std::string all;
+            for (char c = 0x20; c < 0x7F; ++c)
+                all += c;
+            return all;
+        }(),
     };
     for (int kind : {1, 2}) {
         for (bool withFiles : {false, true}) {
