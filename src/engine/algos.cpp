@@ -341,6 +341,7 @@ public:
         for (char32_t c = 0; c < 128; ++c) {
             letter[c] = isClass(c, RUN_LETTER);
             stop[c] = isClass(c, STOP_NOT_SEPARATOR);
+            rejects[c] = letter[c] || stop[c];
         }
     }
 
@@ -389,6 +390,25 @@ public:
         return last;
     }
 
+    // The first position from p on that the ASCII tables alone do not rule
+    // out as the beginning of a word: positions whose ASCII code point
+    // follows an ASCII letter or an ASCII code point that is no separator
+    // are passed over, as the walk would step over them one by one.
+    std::uint64_t nextCandidate(std::uint64_t p) {
+        const std::uint64_t size = access.size();
+        while (p > 0 && p < size) {
+            if (byteAt(p - 1) < 0 || p - begin >= count)
+                return p;  // the byte before p and the one at p are not both at hand
+            const unsigned char* base = reinterpret_cast<const unsigned char*>(data) - begin;
+            const std::uint64_t end = begin + count;
+            while (p < end && base[p - 1] < 0x80 && rejects[base[p - 1]] && base[p] < 0x80)
+                ++p;
+            if (p < end)
+                return p;
+        }
+        return p;
+    }
+
     // Bytes from p to the next code point (at least one).
     std::uint64_t stepAt(std::uint64_t p) {
         const int b = byteAt(p);
@@ -404,6 +424,7 @@ private:
     LxAccess& access;
     bool letter[128];
     bool stop[128];
+    bool rejects[128];  // a code point no word can follow
     const char* data = nullptr;  // bytes from `begin` on, `count` of them
     std::uint64_t begin = 0;
     std::uint64_t count = 0;
@@ -538,7 +559,7 @@ bool NearestSearch::words() {
     const std::uint64_t size = access.size();
     WordWalk walk(access);
     std::uint64_t p = 0;
-    while (p < size) {
+    while ((p = walk.nextCandidate(p)) < size) {
         bool ascii = false;
         const std::uint64_t e = walk.wordAt(p, ascii);
         if (e == NPOS) {
