@@ -12,7 +12,7 @@ namespace Parlune {
 namespace {
 
 // Most results the first growth of the lists makes room for.
-constexpr std::uint64_t FIRST_ROOM_MAX = std::uint64_t(1) << 24;
+constexpr std::uint64_t FIRST_ROOM_MAX = std::uint64_t(1) << 23;
 
 // Bytes at the front of a list left to ordinary pages: a huge page is
 // cleared whole at its first touch, which a set of a few results would pay
