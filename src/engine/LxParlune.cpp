@@ -31,14 +31,6 @@ std::string toUtf8(const std::string& text, int encoding) {
 
 LxParlune nullParlune;
 
-void LxResults::clear() {
-    files.clear();
-    texts.clear();
-    positions.clear();
-    distances.clear();
-    tags.clear();
-}
-
 LxParlune::LxParlune() = default;
 
 LxParlune::LxParlune(const std::string& script, int encoding) {

@@ -14,27 +14,11 @@
 #include <utility>
 #include <vector>
 
+#include "engine/LxResults.h"
 #include "language/code.h"
 #include "text/LxAccess.h"
 
 namespace Parlune {
-
-// The result set of an engine: three integers and five parallel lists of the
-// same length; result i is element i of each list.
-class LxResults {
-public:
-    int encoding = 2;       // encoding id of texts and tags (2 = UTF-8 until re-encoded for a caller)
-    int kind = 1;           // 1 script results, 2 nearest results, 3 block result
-    int positionType = 1;   // copy of the positionType setting taken at the start of each run
-    std::vector<std::string> files;                    // "" except in folder search
-    std::vector<std::string> texts;                    // result texts
-    std::vector<std::vector<std::uint64_t>> positions; // {begin, end}, inclusive byte offsets
-    std::vector<double> distances;                     // ratings; 0 for script results
-    std::vector<std::string> tags;                     // tag of each result, "" when none
-
-    // Empties the five lists; encoding, kind and positionType stay.
-    void clear();
-};
 
 class LxParlune {
 public:

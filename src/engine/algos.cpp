@@ -24,6 +24,7 @@
 #include "runtime/error.h"
 #include "runtime/state.h"
 #include "text/LxAccess.h"
+#include "text/charclass.h"
 #include "text/encoding.h"
 #include "text/finders.h"
 #include "text/textutil.h"
@@ -328,6 +329,124 @@ double roundThreshold(double threshold) {
 
 namespace {
 
+// The word walk of nearest search: where a word begins and ends, with the
+// same answers as the block finder gives for a run of letters ended by a
+// separator (findBlock with RUN_LETTER and STOP_NOT_SEPARATOR). ASCII code
+// points are looked up in tables taken once per search from the thread's
+// settings, instead of building each one's UTF-8 text and comparing it with
+// every separator; any other code point goes the general way.
+class WordWalk {
+public:
+    explicit WordWalk(LxAccess& access) : access(access) {
+        for (char32_t c = 0; c < 128; ++c) {
+            letter[c] = isClass(c, RUN_LETTER);
+            stop[c] = isClass(c, STOP_NOT_SEPARATOR);
+            rejects[c] = letter[c] || stop[c];
+        }
+    }
+
+    // The last byte of the word that begins at p, or NPOS when none does;
+    // ascii tells whether the word is ASCII only.
+    std::uint64_t wordAt(std::uint64_t p, bool& ascii) {
+        const std::uint64_t size = access.size();
+        ascii = true;
+        if (p > 0) {
+            const int b = byteAt(p - 1);
+            if (b >= 0 && b < 0x80) {
+                if (letter[b] || stop[b]) return NPOS;
+            } else {
+                forget();
+                const std::uint64_t prev = getPrevCP(access, p);
+                if (prev != NPOS) {
+                    const char32_t cp = getCP(access, prev);
+                    if (isClass(cp, RUN_LETTER) || isClass(cp, STOP_NOT_SEPARATOR)) return NPOS;
+                }
+            }
+        }
+        std::uint64_t q = p;
+        std::uint64_t last = NPOS;
+        while (q < size) {
+            const int c = byteAt(q);
+            if (c >= 0 && c < 0x80) {
+                if (!letter[c]) {
+                    if (q == p || stop[c]) return NPOS;
+                    break;
+                }
+                last = q;
+                ++q;
+                continue;
+            }
+            ascii = false;
+            forget();
+            char32_t cp = 0;
+            const std::uint64_t len = static_cast<std::uint64_t>(getCP(access, q, cp));
+            if (!isClass(cp, RUN_LETTER)) {
+                if (q == p || isClass(cp, STOP_NOT_SEPARATOR)) return NPOS;
+                break;
+            }
+            last = std::min(q + len, size) - 1;
+            q += len;
+        }
+        return last;
+    }
+
+    // The first position from p on that the ASCII tables alone do not rule
+    // out as the beginning of a word: positions whose ASCII code point
+    // follows an ASCII letter or an ASCII code point that is no separator
+    // are passed over, as the walk would step over them one by one.
+    std::uint64_t nextCandidate(std::uint64_t p) {
+        const std::uint64_t size = access.size();
+        while (p > 0 && p < size) {
+            if (byteAt(p - 1) < 0 || p - begin >= count)
+                return p;  // the byte before p and the one at p are not both at hand
+            const unsigned char* base = reinterpret_cast<const unsigned char*>(data) - begin;
+            const std::uint64_t end = begin + count;
+            while (p < end && base[p - 1] < 0x80 && rejects[base[p - 1]] && base[p] < 0x80)
+                ++p;
+            if (p < end)
+                return p;
+        }
+        return p;
+    }
+
+    // Bytes from p to the next code point (at least one).
+    std::uint64_t stepAt(std::uint64_t p) {
+        const int b = byteAt(p);
+        if (b >= 0 && b < 0x80) return 1;
+        forget();
+        return static_cast<std::uint64_t>(std::max(getCPSize(access, p), 1));
+    }
+
+    // Drops the window kept: anything else that reads the text may move it.
+    void forget() { count = 0; }
+
+private:
+    LxAccess& access;
+    bool letter[128];
+    bool stop[128];
+    bool rejects[128];  // a code point no word can follow
+    const char* data = nullptr;  // bytes from `begin` on, `count` of them
+    std::uint64_t begin = 0;
+    std::uint64_t count = 0;
+
+    // The byte at q, or -1 when it cannot be read.
+    int byteAt(std::uint64_t q) {
+        if (q < begin || q - begin >= count) {
+            std::uint64_t avail = 0;
+            const char* window = access.window(q, WALK_WINDOW, avail);
+            if (window == nullptr || avail == 0) {
+                count = 0;
+                return -1;
+            }
+            data = window;
+            begin = q;
+            count = avail;
+        }
+        return static_cast<unsigned char>(data[q - begin]);
+    }
+    static constexpr std::uint64_t WALK_WINDOW = 1 << 16;
+};
+
 // Search state shared by both candidate walks: the pattern decoded and
 // upper-cased once, the candidate buffers and the kernels kept for the whole
 // search.
@@ -357,11 +476,8 @@ private:
     std::string prefixBuf;
 
     void store(std::uint64_t begin, std::uint64_t end, double rating) {
-        results.files.emplace_back();
-        results.texts.push_back(access.substr(begin, end - begin + 1));
-        results.positions.push_back({begin, end});
-        results.distances.push_back(rating);
-        results.tags.emplace_back();
+        results.makeRoom(access.size());
+        results.append(std::string(), access.substr(begin, end - begin + 1), {begin, end}, rating, std::string());
     }
 
     // Rates code points already decoded (raw and upper-cased) by the measure
@@ -378,6 +494,34 @@ private:
         default:
             return jaroKernel.jaroWinkler(patRaw.data(), patUpper.data(), patRaw.size(), raw, up, n);
         }
+    }
+
+    // True when no candidate of n code points can reach the limit, by the
+    // most the measure can give for the two lengths alone: a Levenshtein
+    // distance is at least the difference of the lengths (the prefix factor
+    // only lowers the rating), Jaro counts at most the shorter length as
+    // matching, and Jaro-Winkler adds at most four tenths of what Jaro leaves
+    // to 1. The bounds are computed as the measures compute their ratings,
+    // and a margin far above rounding keeps every candidate that could pass.
+    bool ruledOut(std::size_t n) const {
+        const std::size_t np = patRaw.size();
+        if (np == 0 || n == 0) return false;
+        const double longer = static_cast<double>(std::max(np, n));
+        const double shorter = static_cast<double>(std::min(np, n));
+        double bound = 1.0;
+        switch (measure) {
+        case 1:
+        case 2:
+        case 3:
+            bound = 1.0 - (longer - shorter) / longer;
+            break;
+        default: {
+            const double jaro = (shorter / static_cast<double>(np) + shorter / static_cast<double>(n) + 1.0) / 3.0;
+            bound = measure == 100 ? jaro : jaro + 0.4 * (1.0 - jaro);
+            break;
+        }
+        }
+        return bound + 1e-9 < limit;
     }
 
     // The prefix test of the Levenshtein-plus measure: compares the first k
@@ -413,16 +557,28 @@ private:
 
 bool NearestSearch::words() {
     const std::uint64_t size = access.size();
+    WordWalk walk(access);
     std::uint64_t p = 0;
-    while (p < size) {
-        const std::uint64_t e = findBlock(access, p, RUN_LETTER, STOP_NOT_SEPARATOR);
-        if (e == NPOS || e < p) {
-            p += static_cast<std::uint64_t>(std::max(getCPSize(access, p), 1));
+    while ((p = walk.nextCandidate(p)) < size) {
+        bool ascii = false;
+        const std::uint64_t e = walk.wordAt(p, ascii);
+        if (e == NPOS) {
+            p += walk.stepAt(p);
             continue;
         }
-        decodeRange(p, e);
-        const double r = rate(candRaw.data(), candUpper.data(), candRaw.size());
-        if (r >= limit) store(p, e, r);
+        // An ASCII word has one code point per byte: a length that rules the
+        // candidate out is known without decoding it.
+        if (!(ascii && ruledOut(static_cast<std::size_t>(e - p + 1)))) {
+            decodeRange(p, e);
+            walk.forget();
+            if (!ruledOut(candRaw.size())) {
+                const double r = rate(candRaw.data(), candUpper.data(), candRaw.size());
+                if (r >= limit) {
+                    store(p, e, r);
+                    walk.forget();
+                }
+            }
+        }
         p = e + 1;
     }
     return !results.texts.empty();
@@ -566,11 +722,7 @@ bool compareBlock(const std::string& pattern, LxAccess& access, LxResults& resul
         rating = measure == 100 ? jaroDistance(pattern, whole) : jaroWinklerDistance(pattern, whole);
     }
     if (!(rating >= threshold)) return false;
-    results.files.emplace_back();
-    results.texts.emplace_back("match");
-    results.positions.push_back({0, 0});
-    results.distances.push_back(rating);
-    results.tags.emplace_back();
+    results.append(std::string(), "match", {0, 0}, rating, std::string());
     return true;
 }
 

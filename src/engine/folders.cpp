@@ -26,12 +26,9 @@ struct FileBlock {
 // Appends the lists of one file's results to the merged set.
 void append(LxResults& merged, FileBlock& block) {
     LxResults& from = block.results;
-    for (std::size_t i = 0; i < from.texts.size(); ++i)
-        merged.files.push_back(block.path);
-    std::move(from.texts.begin(), from.texts.end(), std::back_inserter(merged.texts));
-    std::move(from.positions.begin(), from.positions.end(), std::back_inserter(merged.positions));
-    merged.distances.insert(merged.distances.end(), from.distances.begin(), from.distances.end());
-    std::move(from.tags.begin(), from.tags.end(), std::back_inserter(merged.tags));
+    for (std::size_t i = 0; i < from.size(); ++i)
+        merged.append(block.path, std::move(from.texts[i]), std::move(from.positions[i]), from.distances[i],
+                      std::move(from.tags[i]));
 }
 
 // Puts the positions of a run over the UTF-8 form of a file into the file's

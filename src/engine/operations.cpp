@@ -412,11 +412,7 @@ bool LxParlune::split(const std::string& input, int encoding) {
     results.clear();
     results.encoding = ENC_UTF8;
     for (std::string& piece : pieces) {
-        results.files.emplace_back();
-        results.texts.push_back(std::move(piece));
-        results.positions.push_back({NPOS, NPOS});
-        results.distances.push_back(0.0);
-        results.tags.emplace_back();
+        results.append(std::string(), std::move(piece), {NPOS, NPOS}, 0.0, std::string());
     }
     return true;
 }

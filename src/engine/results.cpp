@@ -24,6 +24,14 @@ constexpr unsigned long NO_POS = static_cast<unsigned long>(-2);
 constexpr int ATTR_CASE = 0;
 constexpr int ATTR_NOT = 1;
 
+// Most bytes of context on each side of a result in its context form.
+constexpr std::uint64_t CONTEXT_BYTES = 20;
+
+// A UTF-8 byte that continues a character rather than beginning one.
+bool isContinuation(char byte) {
+    return (static_cast<unsigned char>(byte) & 0xC0) == 0x80;
+}
+
 }  // namespace
 
 void LxParlune::addPosMatch(std::uint64_t begin, std::uint64_t end, LxOperand& operand) {
@@ -133,11 +141,8 @@ void LxParlune::storeResult(std::uint64_t begin, std::uint64_t end, const std::s
         if (last.size() == 2 && last[0] == begin && last[1] == end)
             return;
     }
-    results.files.emplace_back();
-    results.texts.push_back(found);
-    results.positions.push_back({begin, end});
-    results.distances.push_back(0.0);
-    results.tags.push_back(resultTag);
+    results.makeRoom(text.size());
+    results.append(std::string(), found, {begin, end}, 0.0, resultTag);
 }
 
 void LxParlune::resetResult() {
@@ -152,17 +157,7 @@ void LxParlune::resetResult() {
 }
 
 void LxParlune::clearResult() {
-    if (results.files.empty())
-        return;
-    results.files.pop_back();
-    if (!results.texts.empty())
-        results.texts.pop_back();
-    if (!results.positions.empty())
-        results.positions.pop_back();
-    if (!results.distances.empty())
-        results.distances.pop_back();
-    if (!results.tags.empty())
-        results.tags.pop_back();
+    results.dropLast();
 }
 
 void LxParlune::saveState(LxState& state, LxOperand& operand) {
@@ -170,7 +165,7 @@ void LxParlune::saveState(LxState& state, LxOperand& operand) {
     state.opdEnd = operand.matchEnd;
     state.resultBegin = resultBegin;
     state.resultEnd = resultEnd;
-    state.resultCount = results.files.size();
+    state.resultCount = results.size();
 }
 
 void LxParlune::restoreState(const LxState& state, LxOperand& operand) {
@@ -179,17 +174,7 @@ void LxParlune::restoreState(const LxState& state, LxOperand& operand) {
     resultBegin = state.resultBegin;
     resultEnd = state.resultEnd;
     // A restore only ever drops results stored since the snapshot.
-    const std::uint64_t count = state.resultCount;
-    if (count < results.files.size())
-        results.files.resize(count);
-    if (count < results.texts.size())
-        results.texts.resize(count);
-    if (count < results.positions.size())
-        results.positions.resize(count);
-    if (count < results.distances.size())
-        results.distances.resize(count);
-    if (count < results.tags.size())
-        results.tags.resize(count);
+    results.truncate(state.resultCount);
 }
 
 void LxParlune::setName() {
@@ -221,14 +206,33 @@ std::string LxParlune::findName(const std::string& name) {
 std::string LxParlune::prettyResult(std::uint64_t pos, std::uint64_t length) {
     std::string pretty;
     if (pos > 0) {
-        const std::uint64_t from = pos > 20 ? pos - 20 : 0;
-        pretty += text.substr(from, pos - from);
+        const std::uint64_t from = pos > CONTEXT_BYTES ? pos - CONTEXT_BYTES : 0;
+        const std::string before = text.substr(from, pos - from);
+        // The context starts with a whole character: the tail of one that
+        // begins before the window is left out.
+        std::size_t skip = 0;
+        if (from > 0)
+            while (skip < before.size() && skip < 3 && isContinuation(before[skip]))
+                ++skip;
+        pretty.append(before, skip, std::string::npos);
     }
     pretty += "-->";
     pretty += text.substr(pos, length);
     pretty += "<--";
-    if (pos + length < text.size())
-        pretty += text.substr(pos + length, 20);
+    if (pos + length < text.size()) {
+        // One byte more than shown tells whether the last character shown is
+        // cut; a cut one is left out rather than split.
+        std::string after = text.substr(pos + length, CONTEXT_BYTES + 1);
+        if (after.size() > CONTEXT_BYTES) {
+            std::size_t keep = CONTEXT_BYTES;
+            for (int back = 0; back < 3 && keep > 0 && isContinuation(after[keep]); ++back)
+                --keep;
+            if (isContinuation(after[keep]))
+                keep = CONTEXT_BYTES;  // no character begins near the cut: bytes as they are
+            after.resize(keep);
+        }
+        pretty += after;
+    }
     printCtrl(pretty);
     return pretty;
 }

@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "engine/LxParlune.h"
+#include "engine/LxResults.h"
 
 namespace Parlune {
 

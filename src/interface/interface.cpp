@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "engine/LxParlune.h"
+#include "engine/LxResults.h"
 #include "engine/writers.h"
 #include "language/codes.h"
 #include "interface/LxManagedMem.h"

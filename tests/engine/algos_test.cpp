@@ -20,6 +20,7 @@
 #include "runtime/state.h"
 #include "support/scratch.h"
 #include "text/LxAccess.h"
+#include "text/finders.h"
 #include "text/utf8.h"
 
 using namespace Parlune;
@@ -479,6 +480,73 @@ TEST_F(AlgosSearch, WindowWalkAgreesWithThePlainWalk) {
             }
         }
     }
+}
+
+// The word walk written out plainly with the block finder and the public
+// measures, to check the search's own walk and its length bound against.
+std::vector<Hit> plainWordWalk(const std::string& pattern, const std::string& text, double threshold,
+                               const std::function<double(const std::string&, const std::string&)>& measure) {
+    std::vector<Hit> out;
+    std::string copy = text;
+    LxAccess access;
+    access.assignString(&copy);
+    const double t = roundThreshold(threshold);
+    std::uint64_t p = 0;
+    while (p < text.size()) {
+        const std::uint64_t e = findBlock(access, p, 8, 19);
+        if (e == NPOS || e < p) {
+            p += std::max(getCPSize(text, p), 1);
+            continue;
+        }
+        const std::string word = text.substr(p, e - p + 1);
+        const double r = measure(pattern, word);
+        if (r >= t) out.push_back({word, p, e, r});
+        p = e + 1;
+    }
+    return out;
+}
+
+TEST_F(AlgosSearch, WordWalkAgreesWithTheBlockFinder) {
+    const std::vector<std::string> savedSeparators = config.separators;
+    const std::vector<std::pair<int, std::function<double(const std::string&, const std::string&)>>> measures = {
+        {1, [](const std::string& a, const std::string& b) { return levenDistance(a, b); }},
+        {2, [](const std::string& a, const std::string& b) { return levenPlusDistance(a, b); }},
+        {102, [](const std::string& a, const std::string& b) { return jaroWinklerDistance(a, b); }},
+    };
+    // Letters (ASCII and not), separators of one and of several bytes, a
+    // letter made a separator, code points that are neither, and bytes that
+    // are no well-formed UTF-8.
+    const std::vector<std::string> pieces = {"n", "e", "d", "l", "x", "E", "\xC3\xA9", "\xC3\x89", " ", ".", "\n",
+                                             "-", "\xE2\x80\x94", "q", "7", "\xFF", "\x80", "\xE2"};
+    const std::vector<std::vector<std::string>> separatorLists = {
+        savedSeparators,
+        {" ", ".", "\n", "\xE2\x80\x94", "q"},
+    };
+    const std::vector<std::string> patterns = {"needle", "n\xC3\xA9" "ed", "x", "eeeeeeeeee"};
+    std::mt19937 rng(11);
+    std::uniform_int_distribution<std::size_t> piece(0, pieces.size() - 1);
+    std::uniform_int_distribution<int> length(0, 80);
+    for (int round = 0; round < 80; ++round) {
+        std::string text;
+        const int len = length(rng);
+        for (int i = 0; i < len; ++i) text += pieces[piece(rng) % (round % 2 == 0 ? 15 : pieces.size())];
+        for (const std::vector<std::string>& separators : separatorLists) {
+            config.separators = separators;
+            for (const std::string& pattern : patterns) {
+                for (const auto& m : measures) {
+                    for (double threshold : {0.0, 0.5, 0.8, 0.9}) {
+                        SCOPED_TRACE("text '" + text + "' pattern '" + pattern + "' measure " +
+                                     std::to_string(m.first) + " threshold " + std::to_string(threshold));
+                        const std::vector<Hit> got = nearest(m.first, pattern, text, threshold);
+                        const std::vector<Hit> want = plainWordWalk(pattern, text, threshold, m.second);
+                        std::string why;
+                        ASSERT_TRUE(sameHits(got, want, why)) << why;
+                    }
+                }
+            }
+        }
+    }
+    config.separators = savedSeparators;
 }
 
 TEST_F(AlgosSearch, MultiByteWindowsEndOnCodePoints) {

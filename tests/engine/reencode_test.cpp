@@ -5,6 +5,9 @@
 #include <vector>
 
 #include "engine/LxParlune.h"
+#include "runtime/error.h"
+#include "runtime/state.h"
+#include "support/scratch.h"
 #include "text/encoding.h"
 
 using namespace Parlune;
@@ -192,4 +195,54 @@ TEST(Reencode, UnreadableCallerByteStillAdvances) {
         encodeResults(caller, utf8, engine, 50);
         EXPECT_EQ(engine.results.positions, c.want);
     }
+}
+
+// Code units that the conversion to UTF-8 leaves out, or reads although they
+// are cut short, must not shift the positions behind them or push one past
+// the caller's text; in memory and from a file alike.
+TEST(Reencode, DroppedAndShortUnitsKeepPositionsInTheText) {
+    struct Case {
+        const char* label;
+        std::string caller;
+        int encoding;
+        Pairs byBytes;  // positionType 2
+        Pairs byChars;  // positionType 3
+    };
+    const std::vector<Case> cases = {
+        // A unit above U+10FFFF between the two Bs.
+        {"utf32le beyond U+10FFFF", std::string("A\0\0\0B\0\0\0\0\0\x11\0B\0\0\0", 16), 5, {{4, 7}, {12, 15}},
+         {{1, 1}, {2, 2}}},
+        {"utf32be beyond U+10FFFF", std::string("\0\0\0A\0\0\0B\x7F\0\0\0\0\0\0B", 16), 6, {{4, 7}, {12, 15}},
+         {{1, 1}, {2, 2}}},
+        // An odd last byte is read as a character of its own and ends the text.
+        {"utf16le odd length", std::string("A\0B\0B", 5), 3, {{2, 3}, {4, 4}}, {{1, 1}, {2, 2}}},
+        {"utf16be odd length", std::string("\0A\0B\0", 5), 4, {{2, 3}}, {{1, 1}}},
+        // Both at once: the dropped unit and a short tail.
+        {"utf32le both", std::string("B\0\0\0\0\0\0\x01" "B\0\0\0B\0", 14), 5, {{0, 3}, {8, 11}, {12, 13}},
+         {{0, 0}, {1, 1}, {2, 2}}},
+    };
+    support::ScratchFolder folder("parlune-reencode-test-");
+    const LxConfig saved = config;
+    for (const Case& c : cases) {
+        const std::string path = folder.file("text.txt");
+        support::writeFile(path, c.caller);
+        for (int positionType : {1, 2, 3}) {
+            const Pairs want = positionType == 2   ? c.byBytes
+                               : positionType == 3 ? c.byChars
+                                                   : Pairs(c.byBytes.size(), {NAN_POS, NAN_POS});
+            config.positionType = positionType;
+            for (bool fromFile : {false, true}) {
+                SCOPED_TRACE(std::string(c.label) + " positionType " + std::to_string(positionType) +
+                             (fromFile ? " file" : " memory"));
+                LxParlune engine("matchEnd find('B'); loop", 2);
+                ASSERT_EQ(getErrorMsg(), "");
+                ASSERT_TRUE(fromFile ? engine.matchFile(path, c.encoding) : engine.match(c.caller, c.encoding));
+                EXPECT_EQ(engine.results.positions, want);
+                for (const std::vector<std::uint64_t>& pair : engine.results.positions)
+                    for (std::uint64_t bound : pair)
+                        EXPECT_TRUE(bound == NAN_POS || bound < c.caller.size()) << bound;
+            }
+        }
+    }
+    config = saved;
 }

@@ -11,6 +11,7 @@
 #include "engine/LxParlune.h"
 #include "runtime/error.h"
 #include "runtime/state.h"
+#include "text/utf8.h"
 
 using namespace Parlune;
 
@@ -397,6 +398,68 @@ TEST_F(Recorder, PrettyResultShowsContext) {
     over("x" + std::string(29, '-') + "y");
     EXPECT_EQ(engine.prettyResult(0, 1), "-->x<--" + std::string(20, '-'));
     EXPECT_EQ(engine.prettyResult(30, 1), std::string(20, '-') + "-->y<--");
+}
+
+namespace {
+
+// Every character of the text is well-formed UTF-8.
+bool wellFormedUtf8(const std::string& text) {
+    for (std::size_t i = 0; i < text.size();) {
+        char32_t cp = 0;
+        const int n = decodeCP(text.data() + i, text.size() - i, cp);
+        if (cp == INVALID_CP || n <= 0)
+            return false;
+        i += static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
+}  // namespace
+
+TEST_F(Recorder, PrettyResultCutsContextAtCharacterBoundaries) {
+    auto times = [](const std::string& piece, int n) {
+        std::string out;
+        for (int i = 0; i < n; ++i)
+            out += piece;
+        return out;
+    };
+    const std::string euro = "\xE2\x82\xAC";        // 3 bytes
+    const std::string smile = "\xF0\x9F\x98\x80";  // 4 bytes
+    const std::string umlaut = "\xC3\xA4";           // 2 bytes
+    struct Case {
+        const char* label;
+        std::string text;
+        std::uint64_t pos, length;
+        std::string want;
+    };
+    const std::vector<Case> cases = {
+        // 20 bytes back and forth fall inside a character: only whole ones shown.
+        {"3-byte", times(euro, 10) + "X" + times(euro, 10), 30, 1, times(euro, 6) + "-->X<--" + times(euro, 6)},
+        {"4-byte", times(smile, 6) + "cXd" + times(smile, 6), 25, 1,
+         times(smile, 4) + "c-->X<--d" + times(smile, 4)},
+        {"2-byte", "a" + times(umlaut, 12) + "bXb" + times(umlaut, 12), 26, 1,
+         times(umlaut, 9) + "b-->X<--b" + times(umlaut, 9)},
+        // Cuts that fall on boundaries keep the full 20 bytes.
+        {"2-byte even", times(umlaut, 12) + "X" + times(umlaut, 12), 24, 1,
+         times(umlaut, 10) + "-->X<--" + times(umlaut, 10)},
+        // The text ends inside the window: everything up to its end.
+        {"short tail", "X" + times(euro, 2), 0, 1, "-->X<--" + times(euro, 2)},
+        // A multi-byte result itself stays whole.
+        {"multi-byte result", times(euro, 8) + smile + times(euro, 8), 24, 4,
+         times(euro, 6) + "-->" + smile + "<--" + times(euro, 6)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        over(c.text);
+        const std::string pretty = engine.prettyResult(c.pos, c.length);
+        EXPECT_EQ(pretty, c.want);
+        // Whole characters only, never more than 20 bytes of context a side.
+        EXPECT_TRUE(wellFormedUtf8(pretty)) << pretty;
+        const std::size_t open = pretty.find("-->");
+        const std::size_t close = pretty.rfind("<--");
+        EXPECT_LE(open, 20u);
+        EXPECT_LE(pretty.size() - close - 3, 20u);
+    }
 }
 
 TEST_F(Recorder, VerboseResultStoresContextForm) {

@@ -6,8 +6,13 @@
 #include <string>
 #include <vector>
 
+#include <Poco/JSON/Array.h>
+#include <Poco/JSON/Object.h>
+
+#include "engine/LxParlune.h"
 #include "engine/writers.h"
 #include "runtime/state.h"
+#include "support/scratch.h"
 #include "text/encoding.h"
 
 using namespace Parlune;
@@ -61,7 +66,69 @@ private:
     char32_t saved;
 };
 
+// The document as the JSON library itself lays it out, built from one
+// object per result: what the writer's own layout must equal byte for byte.
+std::string jsonByLibrary(const LxResults& results) {
+    auto position = [](std::uint64_t pos) -> Poco::Int64 {
+        if (pos == NAN_POS)
+            return -2;
+        return pos >= (std::uint64_t(1) << 52) ? -1 : static_cast<Poco::Int64>(pos);
+    };
+    Poco::JSON::Array::Ptr list = new Poco::JSON::Array();
+    for (std::size_t i = 0; i < results.files.size(); ++i) {
+        Poco::JSON::Object::Ptr item = new Poco::JSON::Object(Poco::JSON_PRESERVE_KEY_ORDER);
+        if (!results.files[i].empty())
+            item->set("file", results.files[i]);
+        item->set("posBegin", position(results.positions[i][0]));
+        item->set("posEnd", position(results.positions[i][1]));
+        item->set("result", results.texts[i]);
+        if (results.kind == 1)
+            item->set("tag", results.tags[i]);
+        else
+            item->set("distance", std::string("0.50000000"));
+        list->add(item);
+    }
+    Poco::JSON::Object document(Poco::JSON_PRESERVE_KEY_ORDER);
+    document.set("results", list);
+    std::ostringstream out;
+    document.stringify(out, 2, 5);
+    return out.str();
+}
+
 }  // namespace
+
+TEST(Writers, JsonLayoutEqualsTheLibrarysOwn) {
+    const std::vector<std::string> texts = {
+        "",
+        "plain",
+        "quote \" back \\ slash /",
+        "controls \x01\x02\x1F\x7F \b\f\n\r\t end",
+        "K\xC3\xA4se \xE2\x82\xAC \xF0\x9F\x98\x80 \xE2\x80\xA8",
+        "broken \xC3 \xFF \x80 bytes",
+        std::string("nul \0 inside", 13),
+        // Every printable ASCII character: written as the library writes it.
+        [] {
+            std::string all;
+            for (char c = 0x20; c < 0x7F; ++c)
+                all += c;
+            return all;
+        }(),
+    };
+    for (int kind : {1, 2}) {
+        for (bool withFiles : {false, true}) {
+            SCOPED_TRACE(std::to_string(kind) + (withFiles ? " files" : ""));
+            std::vector<Row> rows;
+            std::uint64_t pos = 0;
+            for (const std::string& text : texts)
+                rows.push_back({withFiles ? "d/" + text : "", text, pos++, pos + 3, 0.5, text});
+            rows.push_back({"", "edge", NPOS, NAN_POS, 0.5, ""});
+            rows.push_back({"", "edge", std::uint64_t(1) << 52, (std::uint64_t(1) << 52) - 1, 0.5, ""});
+            const LxResults results = makeResults(kind, rows);
+            EXPECT_EQ(anyResultsToJSON(results, 2), jsonByLibrary(results));
+        }
+    }
+    EXPECT_EQ(anyResultsToJSON(LxResults(), 2), jsonByLibrary(LxResults()));
+}
 
 TEST(Writers, ScriptResultsInAllThreeForms) {
     const LxResults results = fruitResults();
@@ -271,4 +338,30 @@ TEST(Writers, OutputConvertsToTheEncoding) {
     encoding = savedEncoding;
     std::cout.rdbuf(saved);
     EXPECT_EQ(captured.str(), std::string("K\0\xE4\0s\0e\0|\xE4\0a", 12));
+}
+
+// The context form of a result shows whole characters only, so every form
+// written from it is well-formed UTF-8; a text in memory and a file alike.
+TEST(Writers, VerboseResultsStayWellFormed) {
+    std::string euros;
+    for (int i = 0; i < 10; ++i)
+        euros += "\xE2\x82\xAC";
+    const std::string text = euros + "X" + euros + "X" + euros;
+    const std::string context = euros.substr(0, 18);  // six of them: 20 bytes would cut the seventh
+    const std::string want = context + "-->X<--" + context;
+    support::ScratchFolder folder("parlune-writers-test-");
+    const std::string path = folder.file("text.txt");
+    support::writeFile(path, text);
+    const LxConfig saved = config;
+    config.verboseResult = true;
+    for (bool fromFile : {false, true}) {
+        SCOPED_TRACE(fromFile ? "file" : "memory");
+        LxParlune engine("matchEnd find('X'); loop", 2);
+        ASSERT_TRUE(fromFile ? engine.matchFile(path, 2) : engine.match(text, 2));
+        EXPECT_EQ(engine.results.texts, (std::vector<std::string>{want, want}));
+        const std::string json = engine.resultsToJSON(2);
+        EXPECT_NE(json.find("\"result\": \"" + want + "\""), std::string::npos) << json;
+        EXPECT_EQ(encToUtf8(utf8ToEnc(json, 3), 3), json);
+    }
+    config = saved;
 }
