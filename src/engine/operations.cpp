@@ -106,10 +106,16 @@ std::vector<Span> spansOf(const LxResults& results, std::uint64_t size, bool kee
     return kept;
 }
 
+// A code unit whose value lies beyond Unicode (and is not the decoder's mark
+// of an invalid sequence): the conversion to UTF-8 leaves it out.
+bool droppedUnit(char32_t cp) {
+    return static_cast<std::int32_t>(cp) >= 0 && cp > 0x10FFFF;
+}
+
 // Moves sorted stretches of the UTF-8 form of a file onto the file's own
 // bytes, walking both texts one character at a time. A byte the file's code
-// page cannot read has no counterpart in the UTF-8 form (the conversion
-// leaves it out), so it moves only the file's side. A stretch whose bounds
+// page cannot read, and a unit beyond Unicode, has no counterpart in the
+// UTF-8 form (the conversion leaves it out), so it moves only the file's side. A stretch whose bounds
 // fall inside a character, or beyond what both texts hold, is dropped, and
 // so is one whose file bytes do not read back as the matched text: a
 // stretch is applied only where it is certain, never to the wrong bytes.
@@ -132,6 +138,10 @@ std::vector<Span> toFileOffsets(const std::vector<Span>& spans, const std::strin
                 ++s;
                 continue;
             }
+            if (droppedUnit(cp)) {
+                s += m;
+                continue;
+            }
             b += n;
             s += m;
         }
@@ -144,8 +154,12 @@ std::vector<Span> toFileOffsets(const std::vector<Span>& spans, const std::strin
         if (!reach(span.begin))
             continue;
         // Unreadable bytes in front of the match are not part of it.
-        while (s < bytes.size() && getCP(bytes, s, cp, encoding) == 0)
-            ++s;
+        while (s < bytes.size()) {
+            const std::uint64_t m = static_cast<std::uint64_t>(getCP(bytes, s, cp, encoding));
+            if (m != 0 && !droppedUnit(cp))
+                break;
+            s += m == 0 ? 1 : m;
+        }
         const std::uint64_t fileBegin = s;
         if (!reach(span.begin + span.length))
             continue;

@@ -323,6 +323,11 @@ std::vector<FileCase> fileCases() {
          "\x80\x93\xFA\xA0\x93\xFA\x80" "a\xFD\x93\xFA\xFF", "\x80\x93\xFA\xA0\n\x80" "a\xFD\n\xFF"},
         {"win1252 unassigned", FIND_TEST, "\x81test\x8D\x90test", 53, "\xE2\x82\xAC", "\x81\x80\x8D\x90\x80",
          "\x81\n\x8D\x90\n"},
+        // A unit beyond Unicode has no UTF-8 form; it stays, and later matches
+        // are still found in the file's own bytes.
+        {"utf32 unit beyond Unicode", "match find('B'); end; loop;",
+         std::string("A\0\0\0B\0\0\0\0\0\x11\0B\0\0\0", 16), 5, "X",
+         std::string("A\0\0\0X\0\0\0\0\0\x11\0X\0\0\0", 16), std::string("A\0\0\0\n\0\0\0\0\0\x11\0\n\0\0\0", 16)},
         {"cp932", "match find('\xE6\x9C\xAC'); end; loop;", "\x93\xFA\x96\x7B" "a\x96\x7B", 11, "X",
          "\x93\xFAX" "aX", "\x93\xFA\na\n"},
     };
