@@ -83,12 +83,17 @@ bool LxFileIterate::next() {
         }
         const std::filesystem::directory_entry& current = recursive ? **recursiveIterator : **dirIterator;
         // The type of what the entry leads to: a link to a folder is a folder.
+        // A regular file is known from the listing itself; the file system is
+        // asked only for links, for entries the listing gave no type for, and
+        // for the rest (folders, FIFOs, devices).
         std::error_code typeError;
-        const std::filesystem::file_status status = current.status(typeError);
-        if (typeError && status.type() != std::filesystem::file_type::not_found)
-            continue;  // a type nobody can read: skipped, the walk goes on
-        if (std::filesystem::is_directory(status))
-            continue;
+        if (!current.is_regular_file(typeError)) {
+            const std::filesystem::file_status status = current.status(typeError);
+            if (typeError && status.type() != std::filesystem::file_type::not_found)
+                continue;  // a type nobody can read: skipped, the walk goes on
+            if (std::filesystem::is_directory(status))
+                continue;
+        }
         const std::string pathText = current.path().string();
         if (mask != "*" && pathText.find("." + mask) == std::string::npos)
             continue;
@@ -130,16 +135,22 @@ bool LxParlune::fileSearch(const std::string& folder, const std::string& mask, b
     };
 
     while (walk.next()) {
+        // Only regular files have a text: a FIFO, device or socket is never
+        // opened, a dangling link has nothing behind it. The type comes from
+        // the listing (next() asked the file system where it had to).
+        std::error_code typeError;
+        if (!walk.entry->is_regular_file(typeError))
+            continue;
         const std::string path = walk.path();
         clearError();
-        const std::string readable = decodeFile(path);
+        const std::string readable = decodeRegularFile(path);
         if (readable == "NULL") {
             fileFailed(path);
             continue;
         }
         LxFileText file;
         const bool found = runFileUtf8(copy, readable, ENC_DEFAULT, file);
-        copy.text = LxAccess();
+        copy.text.reset();  // the read buffer stays for the next file
         if (readable != path) {
             // A private converted copy: read, and gone again.
             std::error_code ec;
