@@ -12,6 +12,7 @@
 #include "runtime/state.h"
 #include "text/documents.h"
 #include "text/encoding.h"
+#include "text/fileread.h"
 
 namespace Parlune {
 
@@ -149,7 +150,12 @@ bool LxParlune::fileSearch(const std::string& folder, const std::string& mask, b
             continue;
         }
         LxFileText file;
-        const bool found = runFileUtf8(copy, readable, ENC_DEFAULT, file);
+        bool found = false;
+        {
+            // The listing said it is a regular file: opened without asking again.
+            const KnownRegularFile listed(readable);
+            found = runFileUtf8(copy, readable, ENC_DEFAULT, file);
+        }
         copy.text.reset();  // the read buffer stays for the next file
         if (readable != path) {
             // A private converted copy: read, and gone again.
@@ -170,11 +176,23 @@ bool LxParlune::fileSearch(const std::string& folder, const std::string& mask, b
     }
 
     // File-name order (byte order); one file's results stay together in the
-    // order its run made them.
-    std::stable_sort(blocks.begin(), blocks.end(),
-                     [](const FileBlock& a, const FileBlock& b) { return a.path < b.path; });
-    for (FileBlock& block : blocks)
-        append(results, block);
+    // order its run made them. The blocks stay where they are (only their
+    // numbers are sorted) and the merged lists are made to size once.
+    std::vector<std::size_t> order(blocks.size());
+    std::size_t total = 0;
+    for (std::size_t i = 0; i < blocks.size(); ++i) {
+        order[i] = i;
+        total += blocks[i].results.texts.size();
+    }
+    std::stable_sort(order.begin(), order.end(),
+                     [&blocks](std::size_t a, std::size_t b) { return blocks[a].path < blocks[b].path; });
+    results.files.reserve(total);
+    results.texts.reserve(total);
+    results.positions.reserve(total);
+    results.distances.reserve(total);
+    results.tags.reserve(total);
+    for (std::size_t i : order)
+        append(results, blocks[i]);
 
     // Every file's texts are UTF-8 here; they are brought into the caller's
     // encoding together, so one set never mixes encodings.

@@ -11,6 +11,21 @@
 
 namespace Parlune {
 
+namespace {
+
+// The path a KnownRegularFile of this thread vouches for; null for none.
+thread_local const std::string* knownRegular = nullptr;
+
+}  // namespace
+
+KnownRegularFile::KnownRegularFile(const std::string& path) {
+    knownRegular = &path;
+}
+
+KnownRegularFile::~KnownRegularFile() {
+    knownRegular = nullptr;
+}
+
 PathKind pathKind(const std::string& path) {
     struct stat status {};
     if (::stat(path.c_str(), &status) != 0)
@@ -27,7 +42,7 @@ int openRegularFile(const std::string& path, std::uint64_t& size, OpenFailure& w
     why = OpenFailure::cannotOpen;
     if (path.empty())
         return -1;
-    const PathKind kind = pathKind(path);
+    const PathKind kind = knownRegular != nullptr && *knownRegular == path ? PathKind::regular : pathKind(path);
     if (kind == PathKind::other) {
         why = OpenFailure::notRegular;
         return -1;

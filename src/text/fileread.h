@@ -33,6 +33,17 @@ PathKind pathKind(const std::string& path);
 // no error state.
 int openRegularFile(const std::string& path, std::uint64_t& size, OpenFailure& why);
 
+// While one lives, its path is known to name a regular file (a folder
+// listing said so), and openRegularFile opens that path without asking for
+// its status first; what was opened is still checked. One per thread at a time.
+class KnownRegularFile {
+public:
+    explicit KnownRegularFile(const std::string& path);
+    ~KnownRegularFile();
+    KnownRegularFile(const KnownRegularFile&) = delete;
+    KnownRegularFile& operator=(const KnownRegularFile&) = delete;
+};
+
 // Reads count bytes at the offset into the buffer; fewer only at the end of
 // the file or on a read error. Returns the number of bytes read.
 std::uint64_t readAt(int fd, char* into, std::uint64_t count, std::uint64_t offset);
