@@ -250,3 +250,25 @@ TEST_F(FileRead, DecodingARegularFileAsksNoMore) {
     EXPECT_EQ(decodeRegularFile(scratch.file("notes.TXT")), scratch.file("notes.TXT"));
     EXPECT_EQ(decodeFile(scratch.path()), "NULL");
 }
+
+TEST_F(FileRead, AFileKnownToBeRegularIsStillChecked) {
+    // Vouched for by a listing, the path is opened without a status query;
+    // should it be a FIFO after all, the open does not wait for a writer and
+    // the file is refused.
+    {
+        const KnownRegularFile listed(fifo);
+        std::uint64_t size = 0;
+        OpenFailure why = OpenFailure::none;
+        EXPECT_EQ(openRegularFile(fifo, size, why), -1);
+        EXPECT_EQ(why, OpenFailure::notRegular);
+        const int fd = openRegularFile(regular, size, why);   // another path: as always
+        EXPECT_GE(fd, 0);
+        EXPECT_EQ(size, 13u);
+        close(fd);
+    }
+    LxAccess a;
+    const KnownRegularFile listed(regular);
+    a.assignFile(regular);
+    EXPECT_EQ(errorMsg, ERR_NONE);
+    EXPECT_EQ(a.substr(3, 5), "plain");
+}
