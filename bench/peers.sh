@@ -81,9 +81,10 @@ for d in range(100):
 # One line of 100,000 letters.
 with open('line.txt', 'w') as f:
     f.write(''.join(rng.choice('abcdefghijklmnopqrstuvwxyz') for _ in range(100_000)) + '\n')
-# 900 MB: words at the start, one needle near the end, the rest a hole.
+# 900 MB: words (without the needle) at the start, one needle near the
+# end, the rest a hole.
 with open('w900.txt', 'wb') as f:
-    f.write(block[:1 << 20])
+    f.write(block[:1 << 20].replace(b'needle', b'nadle'))
     f.truncate(900_000_000)
     f.seek(899_000_000)
     f.write(b' needle ')

@@ -9,7 +9,7 @@
 // The size of a file window in bytes. Release builds keep the measured value
 // below; a test build sets a few KB so that every file test crosses windows.
 #ifndef PARLUNE_READ_WINDOW
-#define PARLUNE_READ_WINDOW 4194304
+#define PARLUNE_READ_WINDOW 262144
 #endif
 
 namespace Parlune {
