@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds, runs every test, then runs every test again under AddressSanitizer
-# and UndefinedBehaviorSanitizer in a build folder of its own.
+# and UndefinedBehaviorSanitizer, with a small file window, in a build folder
+# of its own.
 set -euo pipefail
 cd "$(dirname "$0")"
 jobs=$(nproc 2>/dev/null || echo 4)
@@ -12,7 +13,10 @@ if [ -x tests/program-checks.sh ] && [ -x build/parlune ]; then
   tests/program-checks.sh build/parlune
 fi
 
-cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DPARLUNE_SANITIZE=ON -DPARLUNE_BENCH=OFF >/dev/null
+# Its file window is 4 KB (release builds keep the built-in size), so every
+# test over a file crosses window seams.
+cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DPARLUNE_SANITIZE=ON -DPARLUNE_BENCH=OFF \
+  -DPARLUNE_READ_WINDOW=4096 >/dev/null
 cmake --build build-asan -j "$jobs"
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1

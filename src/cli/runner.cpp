@@ -17,6 +17,7 @@
 #include "selftest/selfTests.h"
 #include "text/documents.h"
 #include "text/encoding.h"
+#include "text/fileread.h"
 #include "text/filewriter.h"
 #include "text/textutil.h"
 
@@ -107,7 +108,9 @@ void runArguments() {
         if (oprType != 2) {
             std::string bytes;
             if (!Parlune::readFromFile(sourceFile, bytes)) {
-                Parlune::setError(Parlune::ERR_FILE + ", cannot open '" + sourceFile + "'");
+                Parlune::setError(Parlune::pathKind(sourceFile) == Parlune::PathKind::other
+                                      ? Parlune::notRegularMessage(sourceFile)
+                                      : Parlune::ERR_FILE + ", cannot open '" + sourceFile + "'");
                 exitStatus = 1;
                 return;
             }

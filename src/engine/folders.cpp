@@ -12,6 +12,7 @@
 #include "runtime/state.h"
 #include "text/documents.h"
 #include "text/encoding.h"
+#include "text/fileread.h"
 
 namespace Parlune {
 
@@ -80,12 +81,17 @@ bool LxFileIterate::next() {
         }
         const std::filesystem::directory_entry& current = recursive ? **recursiveIterator : **dirIterator;
         // The type of what the entry leads to: a link to a folder is a folder.
+        // A regular file is known from the listing itself; the file system is
+        // asked only for links, for entries the listing gave no type for, and
+        // for the rest (folders, FIFOs, devices).
         std::error_code typeError;
-        const std::filesystem::file_status status = current.status(typeError);
-        if (typeError && status.type() != std::filesystem::file_type::not_found)
-            continue;  // a type nobody can read: skipped, the walk goes on
-        if (std::filesystem::is_directory(status))
-            continue;
+        if (!current.is_regular_file(typeError)) {
+            const std::filesystem::file_status status = current.status(typeError);
+            if (typeError && status.type() != std::filesystem::file_type::not_found)
+                continue;  // a type nobody can read: skipped, the walk goes on
+            if (std::filesystem::is_directory(status))
+                continue;
+        }
         const std::string pathText = current.path().string();
         if (mask != "*" && pathText.find("." + mask) == std::string::npos)
             continue;
@@ -127,16 +133,27 @@ bool LxParlune::fileSearch(const std::string& folder, const std::string& mask, b
     };
 
     while (walk.next()) {
+        // Only regular files have a text: a FIFO, device or socket is never
+        // opened, a dangling link has nothing behind it. The type comes from
+        // the listing (next() asked the file system where it had to).
+        std::error_code typeError;
+        if (!walk.entry->is_regular_file(typeError))
+            continue;
         const std::string path = walk.path();
         clearError();
-        const std::string readable = decodeFile(path);
+        const std::string readable = decodeRegularFile(path);
         if (readable == "NULL") {
             fileFailed(path);
             continue;
         }
         LxFileText file;
-        const bool found = runFileUtf8(copy, readable, ENC_DEFAULT, file);
-        copy.text = LxAccess();
+        bool found = false;
+        {
+            // The listing said it is a regular file: opened without asking again.
+            const KnownRegularFile listed(readable);
+            found = runFileUtf8(copy, readable, ENC_DEFAULT, file);
+        }
+        copy.text.reset();  // the read buffer stays for the next file
         if (readable != path) {
             // A private converted copy: read, and gone again.
             std::error_code ec;
@@ -156,11 +173,23 @@ bool LxParlune::fileSearch(const std::string& folder, const std::string& mask, b
     }
 
     // File-name order (byte order); one file's results stay together in the
-    // order its run made them.
-    std::stable_sort(blocks.begin(), blocks.end(),
-                     [](const FileBlock& a, const FileBlock& b) { return a.path < b.path; });
-    for (FileBlock& block : blocks)
-        append(results, block);
+    // order its run made them. The blocks stay where they are (only their
+    // numbers are sorted) and the merged lists are made to size once.
+    std::vector<std::size_t> order(blocks.size());
+    std::size_t total = 0;
+    for (std::size_t i = 0; i < blocks.size(); ++i) {
+        order[i] = i;
+        total += blocks[i].results.texts.size();
+    }
+    std::stable_sort(order.begin(), order.end(),
+                     [&blocks](std::size_t a, std::size_t b) { return blocks[a].path < blocks[b].path; });
+    results.files.reserve(total);
+    results.texts.reserve(total);
+    results.positions.reserve(total);
+    results.distances.reserve(total);
+    results.tags.reserve(total);
+    for (std::size_t i : order)
+        append(results, blocks[i]);
 
     // Every file's texts are UTF-8 here; they are brought into the caller's
     // encoding together, so one set never mixes encodings.

@@ -1,11 +1,14 @@
 #include "text/LxAccess.h"
 
+#include <fcntl.h>
+#include <string.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstring>
-#include <filesystem>
-#include <string.h>
 
 #include "runtime/error.h"
+#include "text/fileread.h"
 
 namespace Parlune {
 
@@ -26,26 +29,26 @@ LxAccess& LxAccess::operator=(const LxAccess& other) {
     ownsText = other.ownsText;
     dataSize = other.dataSize;
     path = other.path;
+    failedAt = other.failedAt;
+    cache.clear();
+    cacheBegin = 0;
+    cacheEnd = NPOS;
     if (other.mode == 0) {
         if (other.ownsText && other.text)
             text = new std::string(*other.text);
         else
             text = other.text;
-        cache.clear();
-        cacheBegin = 0;
-        cacheEnd = NPOS;
         return *this;
     }
-    // File mode: a stream of our own on the same file. The window is loaded
-    // on first use, so copying an accessor over a large file stays cheap.
+    // File mode: a descriptor of our own on the same open file. The window
+    // is loaded on first use, so copying an accessor over a large file stays
+    // cheap.
     ownsText = false;
     mode = 1;
-    file = new std::fstream(other.path, std::ios::in | std::ios::binary);
-    if (!file->is_open())
+    if (other.file >= 0)
+        file = ::fcntl(other.file, F_DUPFD_CLOEXEC, 0);
+    if (file < 0)
         setError(ERR_FILE + ", cannot open file '" + other.path + "'");
-    cache.clear();
-    cacheBegin = 0;
-    cacheEnd = NPOS;
     return *this;
 }
 
@@ -64,12 +67,14 @@ LxAccess& LxAccess::operator=(LxAccess&& other) noexcept {
     dataSize = other.dataSize;
     cacheBegin = other.cacheBegin;
     cacheEnd = other.cacheEnd;
+    failedAt = other.failedAt;
     cache.swap(other.cache);
     path.swap(other.path);
     other.ownsText = false;
     other.mode = 0;
     other.text = nullptr;
-    other.file = nullptr;
+    other.file = -1;
+    other.failedAt = NPOS;
     return *this;
 }
 
@@ -78,15 +83,14 @@ LxAccess::~LxAccess() {
 }
 
 void LxAccess::reset() {
-    if (file) {
-        file->close();
-        delete file;
-    }
+    if (file >= 0)
+        ::close(file);
     if (ownsText && text)
         delete text;
     mode = 0;
     text = nullptr;
-    file = nullptr;
+    file = -1;
+    failedAt = NPOS;
 }
 
 void LxAccess::assignString(const char* newText) {
@@ -121,27 +125,20 @@ void LxAccess::assignString(const std::string* newText) {
 
 void LxAccess::assignFile(const std::string& filePath) {
     reset();
-    std::error_code ec;
-    bool directory = std::filesystem::is_directory(filePath, ec);
-    auto* stream = new std::fstream;
-    if (!directory)
-        stream->open(filePath, std::ios::in | std::ios::binary);
-    std::streamoff start = -1, end = -1;
-    if (stream->is_open()) {
-        start = stream->tellg();
-        stream->seekg(0, std::ios::end);
-        end = stream->tellg();
-    }
-    if (!stream->is_open() || start < 0 || end < start) {
-        setError(ERR_FILE + ", cannot open file '" + filePath + "'");
-        delete stream;
+    std::uint64_t bytes = 0;
+    OpenFailure why = OpenFailure::none;
+    const int fd = openRegularFile(filePath, bytes, why);
+    if (fd < 0) {
+        if (why == OpenFailure::notRegular)
+            setError(notRegularMessage(filePath));
+        else
+            setError(ERR_FILE + ", cannot open file '" + filePath + "'");
         return;
     }
-    file = stream;
+    file = fd;
     mode = 1;
     path = filePath;
-    dataSize = static_cast<std::uint64_t>(end - start);
-    cache.clear();
+    dataSize = bytes;
     fillCache(0, WINDOW);
     ownsText = false;
 }
@@ -150,28 +147,47 @@ std::uint64_t LxAccess::size() {
     return dataSize;
 }
 
+void LxAccess::reportFailure() const {
+    if (!errorMsg.empty())
+        return;
+    // Set directly: the message was logged when the refill failed.
+    errorMsg = ERR_FILE + ", cannot access position (" + std::to_string(failedAt) + ") in file";
+    errorExp = errorMsg;
+    errorPos = static_cast<unsigned long>(-1);
+}
+
 void LxAccess::fillCache(std::uint64_t pos, std::uint64_t len) {
+    if (failedAt != NPOS) {
+        // The file is no longer what it was when it was opened: nothing more
+        // is read from it, and the window stays as the failed refill left it.
+        reportFailure();
+        return;
+    }
     cacheBegin = std::max(pos, LOOK_BACK) - LOOK_BACK;
-    std::uint64_t span = len <= WINDOW ? WINDOW : len;
+    const std::uint64_t span = len <= WINDOW ? WINDOW : len;
     std::uint64_t want = 0;
     if (cacheBegin < dataSize)
         want = std::min(span, dataSize - cacheBegin);
     cacheEnd = cacheBegin + want - 1;
+    // The buffer is reused from refill to refill and file to file; only
+    // growth is zero-filled (bytes that the read overwrites at once). A
+    // buffer grown far beyond the standard window for one long request is
+    // given back once standard windows follow, and growth never copies the
+    // old window.
+    if (want <= WINDOW && cache.capacity() > 4 * WINDOW)
+        std::string().swap(cache);
+    if (want > cache.capacity())
+        cache.clear();
     cache.resize(want);
-    std::uint64_t got = 0;
-    bool failed = !file;
-    if (file && want > 0) {
-        file->clear();
-        file->seekg(static_cast<std::streamoff>(cacheBegin), std::ios::beg);
-        file->read(&cache[0], static_cast<std::streamsize>(want));
-        got = static_cast<std::uint64_t>(std::max<std::streamsize>(file->gcount(), 0));
-        failed = failed || !*file;
-    }
-    if (failed || got < want) {
-        // The file shrank or cannot be read: the window ends where the read
-        // ended, so no bytes of an earlier window pass for content.
+    const std::uint64_t got = file >= 0 && want > 0 ? readAt(file, &cache[0], want, cacheBegin) : 0;
+    if (file < 0 || got < want) {
+        // The file shrank or cannot be read: the window and the text end
+        // where the reading ended, so no bytes of an earlier window pass for
+        // content and no caller keeps asking for bytes that are gone.
         cache.resize(got);
         cacheEnd = cacheBegin + got - 1;
+        dataSize = std::min(dataSize, cacheBegin + got);
+        failedAt = pos;
         setError(ERR_FILE + ", cannot access position (" + std::to_string(pos) + ") in file");
     }
 }
@@ -185,8 +201,11 @@ int LxAccess::get(std::uint64_t pos) {
     if (pos < cacheBegin || pos - cacheBegin >= cache.size()) {
         // At the end of the text with the window already reaching it there is
         // nothing to load: the answer is the terminating zero.
-        if (pos >= dataSize && cacheBegin + cache.size() >= dataSize && pos >= cacheBegin)
+        if (pos >= dataSize && cacheBegin + cache.size() >= dataSize && pos >= cacheBegin) {
+            if (failedAt != NPOS)
+                reportFailure();
             return 0;
+        }
         fillCache(pos, WINDOW);
         if (pos < cacheBegin || pos - cacheBegin >= cache.size())
             return 0;
@@ -197,22 +216,21 @@ int LxAccess::get(std::uint64_t pos) {
 std::string LxAccess::read() {
     if (mode == 0)
         return text ? *text : std::string();
-    if (!file)
+    if (file < 0)
         return std::string();
     std::string whole(dataSize, '\0');
-    file->clear();
-    file->seekg(0, std::ios::beg);
-    if (dataSize > 0) {
-        file->read(&whole[0], static_cast<std::streamsize>(dataSize));
-        std::streamsize got = std::max<std::streamsize>(file->gcount(), 0);
-        if (static_cast<std::uint64_t>(got) < dataSize)
-            whole.resize(static_cast<std::size_t>(got));   // never pad with zeros
+    const std::uint64_t got = dataSize > 0 ? readAt(file, &whole[0], dataSize, 0) : 0;
+    if (got < dataSize) {
+        whole.resize(static_cast<std::size_t>(got));   // never pad with zeros
+        setError(ERR_FILE + ", cannot access position (" + std::to_string(got) + ") in file");
     }
     return whole;
 }
 
 std::string LxAccess::substr(std::uint64_t pos, std::uint64_t len) {
     clearError();
+    if (failedAt != NPOS)
+        reportFailure();    // a failed read stays the run's error
     if (mode == 0) {
         if (!text || pos >= text->size())
             return std::string();
@@ -223,7 +241,7 @@ std::string LxAccess::substr(std::uint64_t pos, std::uint64_t len) {
     std::uint64_t need = std::min(len, dataSize - pos);     // bytes that exist
     if (pos < cacheBegin || pos - cacheBegin + need > cache.size()) {
         fillCache(pos, len > NPOS - LOOK_BACK ? NPOS : len + LOOK_BACK);
-        if (errorMsg != ERR_NONE)
+        if (failedAt != NPOS)
             return std::string();
     }
     if (pos < cacheBegin || pos - cacheBegin >= cache.size())
@@ -242,6 +260,8 @@ std::uint64_t LxAccess::find(const std::string& needle, std::uint64_t start) {
         const void* hit = memmem(text->data() + start, text->size() - start, needle.data(), needle.size());
         return hit ? static_cast<std::uint64_t>(static_cast<const char*>(hit) - text->data()) : NPOS;
     }
+    if (failedAt != NPOS)
+        reportFailure();
     const std::uint64_t n = dataSize;
     const std::uint64_t m = needle.size();
     if (start >= n)
@@ -286,6 +306,8 @@ const char* LxAccess::window(std::uint64_t pos, std::uint64_t len, std::uint64_t
         return text->data() + pos;
     }
     if (pos >= dataSize) {
+        if (failedAt != NPOS)
+            reportFailure();
         avail = 0;
         return "";
     }
@@ -311,6 +333,8 @@ const char* LxAccess::windowBack(std::uint64_t pos, std::uint64_t& before) {
         return text->data() + pos;
     }
     if (pos >= dataSize) {
+        if (failedAt != NPOS)
+            reportFailure();
         before = 0;
         return "";
     }

@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <filesystem>
 #include <fstream>
@@ -16,6 +17,7 @@
 #include "runtime/state.h"
 #include "text/LxAccess.h"
 #include "text/encoding.h"
+#include "text/fileread.h"
 #include "text/finders.h"
 #include "text/textutil.h"
 
@@ -98,25 +100,25 @@ int getFileEncoding(std::string& fileSpec) {
             return known->second;
         }
     }
+    // A FIFO, device or socket is not opened here: reading its first bytes
+    // would take them from whoever reads it next, or wait for a writer. It
+    // has no mark to go by, so the thread's encoding holds; whether it may
+    // be read or written at all is decided where that happens.
+    if (pathKind(fileSpec) == PathKind::other)
+        return encoding;
     // Only the first bytes matter: a mark is at most three bytes long.
-    std::ifstream stream;
-    std::error_code ec;
-    if (!std::filesystem::is_directory(fileSpec, ec))
-        stream.open(fileSpec, std::ios::in | std::ios::binary);
-    if (!stream.is_open()) {
+    std::uint64_t size = 0;
+    OpenFailure why = OpenFailure::none;
+    const int fd = openRegularFile(fileSpec, size, why);
+    if (fd < 0) {
         LxAccess access;
         access.assignFile(fileSpec);  // records the accessor's own message
-        if (access.mode != 1)
-            return 1;
-        std::string head = access.substr(0, 4);
-        LxAccess text;
-        text.assignString(&head);
-        const int id = getBOMEncoding(text, 0);
-        return id == 1 ? encoding : id;
+        return 1;
     }
     char buffer[4] = {};
-    stream.read(buffer, sizeof buffer);
-    std::string head(buffer, static_cast<std::size_t>(stream.gcount()));
+    const std::uint64_t got = readAt(fd, buffer, std::min<std::uint64_t>(size, sizeof buffer), 0);
+    close(fd);
+    std::string head(buffer, static_cast<std::size_t>(got));
     LxAccess text;
     text.assignString(&head);
     const int id = getBOMEncoding(text, 0);
@@ -129,9 +131,12 @@ int getEncID(std::string& name) {
 }
 
 std::string decodeFile(const std::string& path) {
-    std::error_code ec;
-    if (!std::filesystem::is_regular_file(path, ec))
+    if (pathKind(path) != PathKind::regular)
         return NO_VERSION;
+    return decodeRegularFile(path);
+}
+
+std::string decodeRegularFile(const std::string& path) {
     const std::string extension = extensionOf(path);
     for (const std::string& plain : plainExtensions)
         if (extension == plain)

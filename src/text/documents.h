@@ -13,7 +13,9 @@ namespace Parlune {
 // "//" are removed and the name's id is returned without opening the file.
 // Otherwise the whole (trimmed) text is the path: the file's byte order mark
 // decides, else the thread's encoding; a file that cannot be opened gives 1
-// and leaves the accessor's error in the error state.
+// and leaves the accessor's error in the error state. A FIFO, device or
+// socket is not opened (its bytes belong to its reader): the thread's
+// encoding, no error.
 int getFileEncoding(std::string& fileSpec);
 
 // The id of an encoding name (case-insensitive), -1 for an unknown name.
@@ -26,6 +28,9 @@ int getEncID(std::string& name);
 // "NULL" when there is no plain-text version. A converter failure leaves its
 // message in the error state.
 std::string decodeFile(const std::string& path);
+// decodeFile for a path already known to name a regular file (a folder
+// listing said so): the same result without asking the file system again.
+std::string decodeRegularFile(const std::string& path);
 
 // Starts the program directly (searched through PATH when the name holds no
 // slash), every argument passed on its own, no shell; waits for it. True

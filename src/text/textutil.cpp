@@ -4,10 +4,14 @@
 #include <Poco/StringTokenizer.h>
 #include <Poco/UTF8String.h>
 
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <fstream>
-#include <iterator>
-#include <sstream>
+
+#include "text/fileread.h"
 
 namespace Parlune {
 
@@ -89,12 +93,26 @@ std::size_t findText(std::vector<std::string>& list, const std::string& text) {
 }
 
 bool readFromFile(const std::string& path, std::string& output) {
-  std::ifstream in(path, std::ios::in | std::ios::binary);
   output.clear();
-  if (!in.is_open()) return false;
-  std::ostringstream buffer;
-  buffer << in.rdbuf();
-  output = buffer.str();
+  // Only a regular file has a whole content: a FIFO would wait for a writer
+  // and a device such as /dev/zero would never end. Neither is opened.
+  std::uint64_t size = 0;
+  OpenFailure why = OpenFailure::none;
+  const int fd = openRegularFile(path, size, why);
+  if (fd < 0) return false;
+  // The size is a first guess: a file that grows while it is read is read
+  // to its end all the same (one byte more is asked to see the end).
+  std::uint64_t have = 0;
+  std::uint64_t room = size + 1;
+  for (;;) {
+    output.resize(static_cast<std::size_t>(have + room));
+    const std::uint64_t got = readAt(fd, &output[have], room, have);
+    have += got;
+    if (got < room) break;
+    room = std::max<std::uint64_t>(room, 1 << 16);
+  }
+  output.resize(static_cast<std::size_t>(have));
+  close(fd);
   return true;
 }
 

@@ -39,7 +39,8 @@ int compareCollation(const std::string& a, const std::string& b);
 // Index of the first entry equal to text, or std::size_t(-1).
 std::size_t findText(std::vector<std::string>& list, const std::string& text);
 
-// Whole file content into output (emptied first); false when it cannot be opened.
+// Whole file content into output (emptied first); false when it cannot be
+// opened or is no regular file (a FIFO or device is never opened).
 bool readFromFile(const std::string& path, std::string& output);
 // Writes text to the file, replacing it; false when opening, writing or closing fails.
 bool writeToFile(const std::string& path, const std::string& text);

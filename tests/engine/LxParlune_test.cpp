@@ -60,7 +60,7 @@ void expectStartValues(const LxParlune& engine) {
     EXPECT_FALSE(engine.namePending);
     EXPECT_FALSE(engine.nameAdd);
     EXPECT_EQ(engine.text.text, nullptr);
-    EXPECT_EQ(engine.text.file, nullptr);
+    EXPECT_EQ(engine.text.file, -1);
     EXPECT_EQ(engine.position, 0u);
     EXPECT_EQ(engine.resultBegin, 0u);
     EXPECT_EQ(engine.resultEnd, 0u);

@@ -4,7 +4,11 @@
 // encoding.
 #include <gtest/gtest.h>
 
+#include <sys/inotify.h>
+#include <sys/stat.h>
 #include <unistd.h>
+
+#include <algorithm>
 
 #include <cstdlib>
 #include <filesystem>
@@ -363,3 +367,39 @@ TEST(FileSearch, PrintFilesListsWhatASearchVisits) {
 }
 
 }  // namespace
+
+TEST(FileSearch, SpecialEntriesAreListedButNeverOpened) {
+    // A FIFO, a link to it, a dangling link and a link to a regular file
+    // beside two plain files: the walk lists what is no folder (as always),
+    // the search reads the regular files (the link too) and opens nothing else.
+    Tree t;
+    t.file("a.txt", "one test\n");
+    t.file("c.txt", "test two\n");
+    const std::string fifo = t.root + "/b.txt";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    ASSERT_EQ(symlink("b.txt", (t.root + "/b2.txt").c_str()), 0);
+    ASSERT_EQ(symlink("gone.txt", (t.root + "/d.txt").c_str()), 0);
+    ASSERT_EQ(symlink("c.txt", (t.root + "/e.txt").c_str()), 0);
+    const int watch = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    ASSERT_GE(watch, 0);
+    ASSERT_GE(inotify_add_watch(watch, fifo.c_str(), IN_OPEN), 0);
+
+    std::vector<std::string> listed;
+    LxFileIterate walk(t.root, "txt", false);
+    while (walk.next())
+        listed.push_back(walk.path().substr(t.root.size() + 1));
+    std::sort(listed.begin(), listed.end());
+    EXPECT_EQ(listed, (std::vector<std::string>{"a.txt", "b.txt", "b2.txt", "c.txt", "d.txt", "e.txt"}));
+
+    LxParlune engine("matchEnd find('test'); loop;", 2);
+    ASSERT_EQ(errorMsg, ERR_NONE);
+    ASSERT_TRUE(engine.fileSearch(t.root, "txt", false));
+    EXPECT_EQ(errorMsg, ERR_NONE);
+    EXPECT_EQ(engine.results.files,
+              (std::vector<std::string>{t.root + "/a.txt", t.root + "/c.txt", t.root + "/e.txt"}));
+    EXPECT_EQ(engine.results.positions,
+              (std::vector<std::vector<std::uint64_t>>{{4, 7}, {0, 3}, {0, 3}}));
+    char events[4096];
+    EXPECT_LE(read(watch, events, sizeof events), 0) << "the FIFO was opened";
+    close(watch);
+}

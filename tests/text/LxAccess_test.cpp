@@ -47,7 +47,7 @@ TEST_F(Access, NewAccessorIsEmpty) {
     EXPECT_FALSE(a.ownsText);
     EXPECT_EQ(a.mode, 0);
     EXPECT_EQ(a.text, nullptr);
-    EXPECT_EQ(a.file, nullptr);
+    EXPECT_EQ(a.file, -1);
     EXPECT_EQ(a.size(), 0u);
     EXPECT_EQ(a.cacheBegin, 0u);
     EXPECT_EQ(a.cacheEnd, 0u);
@@ -96,12 +96,12 @@ TEST_F(Access, MissingFile) {
     a.assignFile(path);
     EXPECT_EQ(errorMsg, "file error, cannot open file '" + path + "'");
     EXPECT_EQ(a.mode, 0);
-    EXPECT_EQ(a.file, nullptr);
+    EXPECT_EQ(a.file, -1);
     EXPECT_EQ(a.text, nullptr);
     clearError();
     a.assignFile(dir.string());              // a folder is no file to read
     EXPECT_EQ(errorMsg, "file error, cannot open file '" + dir.string() + "'");
-    EXPECT_EQ(a.file, nullptr);
+    EXPECT_EQ(a.file, -1);
 }
 
 TEST_F(Access, SmallFile) {
@@ -171,8 +171,11 @@ TEST_F(Access, FindInBothModes) {
 }
 
 TEST_F(Access, WindowsOfALargeFile) {
-    const std::uint64_t size = 250000000ULL;
-    std::string path = sparse("big.bin", size, {{150000000ULL, "M"}, {249999950ULL, "E"}, {1000, "S"}});
+    // Two and a half windows; marks in the middle of the second window, near
+    // the end and a quarter window in.
+    const std::uint64_t size = 2 * W + W / 2;
+    const std::uint64_t middle = W + W / 2, nearEnd = size - 50, quarter = W / 4;
+    std::string path = sparse("big.bin", size, {{middle, "M"}, {nearEnd, "E"}, {quarter, "S"}});
     LxAccess a;
     a.assignFile(path);
     ASSERT_EQ(errorMsg, ERR_NONE);
@@ -180,68 +183,131 @@ TEST_F(Access, WindowsOfALargeFile) {
     EXPECT_EQ(a.cacheBegin, 0u);
     EXPECT_EQ(a.cacheEnd, W - 1);
     EXPECT_EQ(a.cache.size(), W);
-    EXPECT_EQ(a.get(150000000ULL), 'M');
-    EXPECT_EQ(a.cacheBegin, 149999900ULL);
-    EXPECT_EQ(a.cacheEnd, 249999899ULL);
-    EXPECT_EQ(a.get(249999950ULL), 'E');
-    EXPECT_EQ(a.cacheBegin, 249999850ULL);
-    EXPECT_EQ(a.cacheEnd, 249999999ULL);
+    EXPECT_EQ(a.get(middle), 'M');
+    EXPECT_EQ(a.cacheBegin, middle - 100);
+    EXPECT_EQ(a.cacheEnd, middle - 100 + W - 1);
+    EXPECT_EQ(a.get(nearEnd), 'E');
+    EXPECT_EQ(a.cacheBegin, nearEnd - 100);
+    EXPECT_EQ(a.cacheEnd, size - 1);
     EXPECT_EQ(a.cache.size(), 150u);
     EXPECT_EQ(a.get(size), 0);
     // A request longer than the standard window is held whole.
-    std::string part = a.substr(1000, 200000000ULL);
+    std::string part = a.substr(quarter, 2 * W);
     EXPECT_EQ(errorMsg, ERR_NONE);
-    EXPECT_EQ(a.cacheBegin, 900u);
-    EXPECT_EQ(a.cacheEnd, 200000999ULL);
-    ASSERT_EQ(part.size(), 200000000ULL);
+    EXPECT_EQ(a.cacheBegin, quarter - 100);
+    EXPECT_EQ(a.cacheEnd, quarter + 2 * W - 1);
+    ASSERT_EQ(part.size(), 2 * W);
     EXPECT_EQ(part[0], 'S');
-    EXPECT_EQ(part[150000000ULL - 1000], 'M');
+    EXPECT_EQ(part[middle - quarter], 'M');
     part.clear();
     part.shrink_to_fit();
     // Back to the start: the window starts at 0 below position 100.
     EXPECT_EQ(a.get(50), 0);
     EXPECT_EQ(a.cacheBegin, 0u);
     EXPECT_EQ(a.cacheEnd, W - 1);
+    EXPECT_EQ(a.cache.size(), W);
 }
 
 TEST_F(Access, FindAcrossWindowBoundary) {
     // A needle of 10 bytes whose first byte is 3 bytes before the end of the
     // first window, and one found only in a later window.
-    const std::uint64_t size = 230000000ULL;
+    const std::uint64_t size = 2 * W + W / 3;
+    const std::uint64_t tail = 2 * W + W / 5;
     const std::string needle = "0123456789";
-    std::string path = sparse("cross.bin", size, {{W - 4, needle}, {220000000ULL, "tail-needle"}});
+    std::string path = sparse("cross.bin", size, {{W - 4, needle}, {tail, "tail-needle"}});
     LxAccess a;
     a.assignFile(path);
     EXPECT_EQ(a.find(needle, 0), W - 4);
     EXPECT_EQ(a.find(needle, W - 3), NONE);
-    EXPECT_EQ(a.find("tail-needle", 5), 220000000ULL);
-    EXPECT_EQ(a.find("tail-needle", 220000001ULL), NONE);
-    EXPECT_EQ(a.find("needle", 0), 220000005ULL);
+    EXPECT_EQ(a.find("tail-needle", 5), tail);
+    EXPECT_EQ(a.find("tail-needle", tail + 1), NONE);
+    EXPECT_EQ(a.find("needle", 0), tail + 5);
     EXPECT_LE(a.cache.size(), W);
+}
+
+TEST_F(Access, NeedleLongerThanTheWindow) {
+    // A needle longer than a window is still found, at the start of the
+    // file, across the first window's end and near the end of the file.
+    const std::uint64_t size = 6 * W;
+    std::string needle(W + W / 2, 'n');
+    needle.front() = '<';
+    needle.back() = '>';
+    const std::uint64_t second = 2 * W + W / 3;
+    const std::uint64_t third = size - needle.size() - 7;
+    std::string path = sparse("long.bin", size, {{3, needle}, {second, needle}, {third, needle}});
+    LxAccess a;
+    a.assignFile(path);
+    EXPECT_EQ(a.find(needle, 0), 3u);
+    EXPECT_EQ(a.find(needle, 4), second);
+    EXPECT_EQ(a.find(needle, second + 1), third);
+    EXPECT_EQ(a.find(needle, third + 1), NONE);
+    EXPECT_EQ(errorMsg, ERR_NONE);
 }
 
 TEST_F(Access, ShortReadEndsTheWindow) {
     // The file shrinks after it was opened: the bytes the refill could not
-    // read must not be served from the previous window.
-    const std::uint64_t size = 150000000ULL;
-    std::string path = sparse("shrink.bin", size, {{2000100ULL, "S"}, {104000000ULL, "k"}});
+    // read must not be served from the previous window, the text ends where
+    // the reading ended, and the failure stays the thread's error.
+    const std::uint64_t size = W + W / 2;
+    const std::uint64_t stale = W / 50 + 100, kept = W + W / 25, newSize = W + W / 20;
+    std::string path = sparse("shrink.bin", size, {{stale, "S"}, {kept, "k"}});
     LxAccess a;
     a.assignFile(path);
-    ASSERT_EQ(a.get(2000100ULL), 'S');
-    std::filesystem::resize_file(path, 105000000ULL);
-    EXPECT_EQ(a.get(104000000ULL), 'k');
-    EXPECT_EQ(errorMsg, "file error, cannot access position (104000000) in file");
-    EXPECT_EQ(a.cacheEnd, 104999999ULL);
+    ASSERT_EQ(a.get(stale), 'S');
+    std::filesystem::resize_file(path, newSize);
+    EXPECT_EQ(a.get(kept), 'k');
+    const std::string failure = "file error, cannot access position (" + std::to_string(kept) + ") in file";
+    EXPECT_EQ(errorMsg, failure);
+    EXPECT_EQ(a.cacheEnd, newSize - 1);
     EXPECT_EQ(a.cache.size(), a.cacheEnd - a.cacheBegin + 1);
-    // Past the new end. The refill at 104,000,000 started at 103,999,900, so
-    // a stale byte of the first window would show its 'S' (offset 2,000,100)
-    // at 103,999,900 + 2,000,100 = 106,000,000.
-    EXPECT_EQ(a.get(106000000ULL), 0);
-    EXPECT_EQ(a.substr(106000000ULL, 4), "");
-    EXPECT_NE(errorMsg, ERR_NONE);
-    EXPECT_EQ(a.find("S", 104500000ULL), NONE);
+    EXPECT_EQ(a.size(), newSize);            // the text ends where the reading ended
+    // Past the new end. The refill at `kept` started 100 bytes before it, so
+    // a stale byte of the first window would show its 'S' at this position.
+    const std::uint64_t ghost = kept - 100 + stale;
+    ASSERT_GE(ghost, newSize);
+    EXPECT_EQ(a.get(ghost), 0);
+    // No later call reads again or lets the failure go: a substr clears the
+    // error state, yet the failure is back at once.
+    EXPECT_EQ(a.substr(kept, 1), "k");
+    EXPECT_EQ(errorMsg, failure);
+    clearError();
+    EXPECT_EQ(a.substr(ghost, 4), "");
+    EXPECT_EQ(errorMsg, failure);
+    clearError();
+    EXPECT_EQ(a.find("S", kept), NONE);
+    EXPECT_EQ(errorMsg, failure);
+    clearError();
+    EXPECT_EQ(a.get(0), 0);                  // before the window: no refill any more
+    EXPECT_EQ(errorMsg, failure);
+    clearError();
+    std::uint64_t avail = 1;
+    a.window(newSize, 4, avail);
+    EXPECT_EQ(avail, 0u);
+    EXPECT_EQ(errorMsg, failure);
+    clearError();
     std::string whole = a.read();
-    EXPECT_EQ(whole.size(), 105000000ULL);   // never padded beyond what was read
+    EXPECT_EQ(whole.size(), newSize);        // never padded beyond what was read
+    // A copy keeps the failure; a new assignment starts afresh.
+    LxAccess copy(a);
+    EXPECT_EQ(copy.size(), newSize);
+    EXPECT_EQ(copy.get(0), 0);
+    EXPECT_EQ(errorMsg, failure);
+    clearError();
+    a.assignFile(path);
+    EXPECT_EQ(errorMsg, ERR_NONE);
+    EXPECT_EQ(a.get(kept), 'k');
+    EXPECT_EQ(a.get(0), 0);
+    EXPECT_EQ(a.get(stale), 'S');
+    EXPECT_EQ(errorMsg, ERR_NONE);
+}
+
+TEST_F(Access, ReadOfAShrunkFileSaysSo) {
+    std::string path = write("whole.txt", std::string(1000, 'w'));
+    LxAccess a;
+    a.assignFile(path);
+    std::filesystem::resize_file(path, 600);
+    EXPECT_EQ(a.read(), std::string(600, 'w'));
+    EXPECT_EQ(errorMsg, "file error, cannot access position (600) in file");
 }
 
 TEST_F(Access, CopiesOwnTheirSources) {
@@ -276,7 +342,7 @@ TEST_F(Access, CopiesOwnTheirSources) {
     EXPECT_EQ(fileCopy.get(1), 'i');
 
     LxAccess moved(std::move(fileCopy));
-    EXPECT_EQ(fileCopy.file, nullptr);
+    EXPECT_EQ(fileCopy.file, -1);
     EXPECT_EQ(moved.get(2), 'l');
     std::vector<LxAccess> many(3, moved);    // copies inside containers
     many.push_back(copy);
@@ -291,7 +357,7 @@ TEST_F(Access, ReassigningReleasesThePreviousSource) {
     EXPECT_EQ(a.mode, 1);
     EXPECT_EQ(a.text, nullptr);
     a.assignString("third");
-    EXPECT_EQ(a.file, nullptr);
+    EXPECT_EQ(a.file, -1);
     EXPECT_EQ(a.mode, 0);
     EXPECT_EQ(a.substr(0, 10), "third");
     a.reset();

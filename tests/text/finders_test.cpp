@@ -333,7 +333,7 @@ TEST_F(Finders, StringAndFileModeAgreeEverywhere) {
 TEST_F(Finders, LargeFileSearches) {
     // Needles at the window boundary and at the very end of a sparse file of
     // more than one window.
-    const std::uint64_t size = 210000000ULL;
+    const std::uint64_t size = 2 * LxAccess::WINDOW + LxAccess::WINDOW / 10;
     const std::uint64_t edge = LxAccess::WINDOW - 5;
     std::string path = sparse(size, {{edge, "Boundary Needle"}, {size - 11, "END needle."}});
     LxAccess a;
@@ -351,10 +351,11 @@ TEST_F(Finders, LargeFileSearches) {
 }
 
 TEST_F(Finders, LongBlankRunsBeforeAPositionInAFile) {
-    // 140 MB of zero bytes (blanks for the sentence test) between a sentence
-    // end and a letter: the walk back crosses windows and reads each byte once.
-    const std::uint64_t size = 150000000ULL;
-    const std::uint64_t letter = 140000000ULL;
+    // Zero bytes (blanks for the sentence test) over several windows between
+    // a sentence end and a letter: the walk back crosses windows and reads
+    // each byte once.
+    const std::uint64_t size = 3 * LxAccess::WINDOW / 2;
+    const std::uint64_t letter = 7 * LxAccess::WINDOW / 5;
     std::string path = sparse(size, {{0, "Go."}, {letter, "X"}});
     LxAccess a;
     a.assignFile(path);

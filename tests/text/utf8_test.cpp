@@ -215,7 +215,7 @@ TEST_F(Utf8Files, FileModeLooksOnlyFourBytesBack) {
 TEST_F(Utf8Files, StepsAcrossWindowsOfALargeFile) {
     // A sparse file larger than one window, with multi-byte characters
     // around the window boundary; stepping must see them whole.
-    const std::uint64_t size = 150000000ULL;
+    const std::uint64_t size = 3 * LxAccess::WINDOW / 2;
     const std::uint64_t at = LxAccess::WINDOW - 2;       // a euro sign straddles the window end
     std::string path = (dir / "big.bin").string();
     support::writeSparseFile(path, size, {{at, "\xE2\x82\xAC\xF0\x9F\x98\x80"}, {size - 1, "z"}});

@@ -1,0 +1,180 @@
+#!/usr/bin/env bash
+# Whole processes side by side: the built program against the tools people
+# already use for the same work, on the same page-cached data, in one run.
+# Prints one line per row: "parlune X s, peer Y s, ratio R" (medians), or
+# peak resident memory in MB for the memory rows.
+#
+#   bench/peers.sh [path-of-parlune]      (default build/parlune)
+#
+# Builds nothing. The data is made in a fresh scratch folder, removed at the
+# end. Every command's standard output goes to a file (some tools stop early
+# when they see /dev/null). Settings: RUNS (timed runs per command, default
+# 5), LIMIT (seconds a single parlune run may take before the row is given
+# up as "did not end", default 60).
+set -euo pipefail
+
+here=$(cd "$(dirname "$0")" && pwd)
+PARLUNE=${1:-$here/../build/parlune}
+case $PARLUNE in /*) ;; *) PARLUNE=$PWD/$PARLUNE ;; esac
+[ -x "$PARLUNE" ] || { echo "not a program: $PARLUNE" >&2; exit 1; }
+RUNS=${RUNS:-5}
+LIMIT=${LIMIT:-60}
+for tool in rg ugrep iconv hyperfine python3; do
+  command -v "$tool" >/dev/null || { echo "missing: $tool" >&2; exit 1; }
+done
+[ -x /usr/bin/time ] || { echo "missing: /usr/bin/time (apt-get install time)" >&2; exit 1; }
+
+WORK=$(mktemp -d)
+trap 'rm -rf "$WORK"' EXIT
+export HOME=$WORK/home
+mkdir -p "$HOME"
+cd "$WORK"
+P=("$PARLUNE" -c "$WORK/parlune.cnf")
+"${P[@]}" "match 'a'" "a" > /dev/null  # writes the settings file once
+
+echo "making data in $WORK ..." >&2
+python3 - <<'EOF'
+import os, random
+
+rng = random.Random(20)
+letters = 'abcdfghijklmnopqrstuvwxyz'          # no "e": "needle" occurs only where placed
+vocab = [''.join(rng.choice(letters) for _ in range(rng.randint(2, 10))) for _ in range(5000)]
+
+def words(size, needle_every=1000):
+    out, n = [], 0
+    while n < size:
+        w = 'needle' if rng.randrange(needle_every) == 0 else rng.choice(vocab)
+        w += '\n' if rng.randrange(12) == 0 else ' '
+        out.append(w)
+        n += len(w)
+    return ''.join(out).encode()
+
+block = words(4 << 20)
+def fill(path, size, tail=b''):
+    with open(path, 'wb') as f:
+        left = size - len(tail)
+        while left > 0:
+            piece = block[:left]
+            f.write(piece)
+            left -= len(piece)
+        f.write(tail)
+
+# 100 MB of words, one "TT" near the end; 8 and 10 MB of the same words.
+fill('w100.txt', 100_000_000, b'TT\n' + block[:1000])
+fill('w8.txt', 8_000_000)
+fill('w10.txt', 10_000_000)
+# The 100 MB in latin1: two letters become accented ones.
+with open('w100.txt', 'rb') as f, open('latin1.txt', 'wb') as g:
+    g.write(f.read().translate(bytes.maketrans(b'qz', b'\xe9\xfc')))
+# 10,000 small files (1 to 6 KB) in 100 folders.
+small = words(1 << 20, needle_every=300)
+at = 0
+for d in range(100):
+    os.makedirs(f'tree/d{d:02}')
+    for i in range(100):
+        n = rng.randint(1000, 6000)
+        if at + n > len(small):
+            at = 0
+        with open(f'tree/d{d:02}/f{i:03}.txt', 'wb') as f:
+            f.write(small[at:at + n])
+        at += n
+# One line of 100,000 letters.
+with open('line.txt', 'w') as f:
+    f.write(''.join(rng.choice('abcdefghijklmnopqrstuvwxyz') for _ in range(100_000)) + '\n')
+# 900 MB: words (without the needle) at the start, one needle near the
+# end, the rest a hole.
+with open('w900.txt', 'wb') as f:
+    f.write(block[:1 << 20].replace(b'needle', b'nadle'))
+    f.truncate(900_000_000)
+    f.seek(899_000_000)
+    f.write(b' needle ')
+EOF
+cat w100.txt w8.txt w10.txt latin1.txt line.txt w900.txt > /dev/null
+find tree -type f -exec cat {} + > /dev/null
+
+# The median time of a command, in seconds (hyperfine), output to a file.
+median() {
+  local json=$WORK/timing.json warmup=1
+  [ "$1" -lt "$RUNS" ] && warmup=0  # a slow command: its first run was the warm-up
+  hyperfine -N -i --warmup "$warmup" --runs "$1" --output="$WORK/out.txt" --export-json "$json" "$2" > /dev/null 2>&1
+  python3 -c 'import json,sys; print("%.3f" % json.load(open(sys.argv[1]))["results"][0]["median"])' "$json"
+}
+
+# How many timed runs a command gets, from one run bounded by LIMIT: fewer
+# for slow ones; 0 when it did not end in time.
+runs_for() {
+  local started ended took rc=0
+  started=$(date +%s.%N)
+  timeout "$LIMIT" bash -c "$1" > "$WORK/out.txt" 2>&1 || rc=$?
+  ended=$(date +%s.%N)
+  [ "$rc" = 124 ] && { echo 0; return; }
+  took=$(python3 -c "print($ended - $started)")
+  python3 -c "t=$took; r=$RUNS; print(r if t < 2 else max(1, min(r, 3)) if t < 20 else 1)"
+}
+
+# row NAME PARLUNE-COMMAND PEER-COMMAND [PEER-NAME]: one timed row.
+row() {
+  local name=$1 ours=$2 theirs=$3 n a b
+  n=$(runs_for "$ours")
+  b=$(median "$RUNS" "$theirs")
+  if [ "$n" = 0 ]; then
+    printf '%-58s parlune > %s s (did not end), peer %s s\n' "$name" "$LIMIT" "$b"
+    return
+  fi
+  a=$(median "$n" "$ours")
+  printf '%-58s parlune %s s, peer %s s, ratio %s\n' "$name" "$a" "$b" \
+    "$(python3 -c "print('%.2f' % ($a / $b) if $b > 0 else 'n/a')")"
+}
+
+# Peak resident memory of one run, in MB.
+rss() {
+  /usr/bin/time -f %M -o "$WORK/rss.txt" bash -c "$1" > "$WORK/out.txt" 2>&1 || true
+  python3 -c "print('%.1f' % (int(open('$WORK/rss.txt').read().split()[-1]) / 1024))"
+}
+
+# rss_row NAME PARLUNE-COMMAND PEER-COMMAND AIM-MB
+rss_row() {
+  local a b
+  a=$(rss "$2")
+  b=$(rss "$3")
+  printf '%-58s parlune %s MB, peer %s MB, ratio %s (aim <= %s MB)\n' "$1" "$a" "$b" \
+    "$(python3 -c "print('%.2f' % ($a / $b))")" "$4"
+}
+
+q() { printf '%q ' "$@"; }
+PQ=$(q "${P[@]}")
+nest() {
+  local script="'a'" i
+  for i in $(seq 1 "$1"); do script="repeat($script)"; done
+  echo "matchEnd find($script); loop;"
+}
+
+echo "rows (medians of up to $RUNS runs):"
+row "-b 100 MB, match find('TT') / rg -c -F TT" \
+  "$PQ -b w100.txt \"match find('TT')\"" "rg -c -F TT w100.txt"
+row "-u -b 100 MB words, matchEnd find('needle') loop / rg --count-matches" \
+  "$PQ -u -b w100.txt \"matchEnd find('needle'); loop;\"" "rg --count-matches -F needle w100.txt"
+row "find( ~'t' 'T' ) over 100 MB / rg -c -i tt" \
+  "$PQ -b w100.txt \"match find( ~'t' 'T' )\"" "rg -c -i tt w100.txt"
+row "matchEnd find(~'NEEDLE') loop, 8 MB words / rg -i" \
+  "$PQ -b w8.txt \"matchEnd find(~'NEEDLE'); loop;\"" "rg --count-matches -i -F NEEDLE w8.txt"
+row "matchEnd find(~'NEEDLE') loop, 100 MB words / rg -i" \
+  "$PQ -b w100.txt \"matchEnd find(~'NEEDLE'); loop;\"" "rg --count-matches -i -F NEEDLE w100.txt"
+row "-k latin1 100 MB to utf8 / iconv" \
+  "$PQ -k -a latin1//latin1.txt -b utf8//converted.txt" "iconv -f latin1 -t utf-8 latin1.txt"
+rss_row "-k latin1 100 MB to utf8, peak RSS / iconv" \
+  "$PQ -k -a latin1//latin1.txt -b utf8//converted.txt" "iconv -f latin1 -t utf-8 latin1.txt" 64
+row "-o -p 10,000 small files / rg -j1 -c -F" \
+  "$PQ -o -p tree \"matchEnd find('needle'); loop;\"" "rg -j1 -c -F needle tree"
+row "-f 0.8 -b 10 MB words needle / ugrep -c -Z2" \
+  "$PQ -f 0.8 -b w10.txt needle" "ugrep -c -Z2 needle w10.txt"
+row "-u -b 10 MB words, matchEnd find(word) loop / rg -o -n --column" \
+  "$PQ -u -b w10.txt \"matchEnd find(word); loop;\"" "rg -o -n --column '[a-z]+' w10.txt"
+rss_row "-u -b 10 MB words, matchEnd find(word) loop, peak RSS / rg" \
+  "$PQ -u -b w10.txt \"matchEnd find(word); loop;\"" "rg -o -n --column '[a-z]+' w10.txt" 200
+row "one line of 100,000 letters, repeat[1,@](letter) ':' / rg -c" \
+  "$PQ -b line.txt \"matchEnd find(repeat[1,@](letter) ':'); loop;\"" "rg -c '[a-z]+:' line.txt"
+row "nested repeat over 'aaab ab', depth 25 / depth 5 (parlune)" \
+  "$PQ \"$(nest 25)\" \"aaab ab\"" "$PQ \"$(nest 5)\" \"aaab ab\""
+rss_row "literal search over 900 MB, peak RSS / rg" \
+  "$PQ -b w900.txt \"match find('needle')\"" "rg -c -F needle w900.txt" 64
