@@ -29,8 +29,8 @@
 #include "text/globals.h"
 #include "text/textutil.h"
 
-thread_local std::map<int, std::unique_ptr<Parlune::LxManagedObj>>& objects = Parlune::threadState().objects;
-thread_local int& curId = Parlune::threadState().curId;
+thread_local std::map<int, std::unique_ptr<Parlune::LxManagedObj>>& objects = Parlune::engineTable().objects;
+thread_local int& curId = Parlune::engineTable().curId;
 
 namespace {
 
