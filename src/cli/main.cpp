@@ -1,6 +1,7 @@
-// The program's entry: settle the thread's encoding, read the arguments as
-// UTF-8, parse the options, start the thread, and run one job: the usage,
-// the request of the arguments, a list of built-in examples or a self-test.
+// The program's entry: read the arguments as UTF-8, parse the options, start
+// the thread (which settles its encoding), and run one job: the usage, the
+// request of the arguments, a list of built-in examples or a self-test.
+#include <cstdint>
 #include <cstdlib>
 #include <iostream>
 #include <string>
@@ -28,6 +29,60 @@ bool hasError() {
     return Parlune::errorMsg != Parlune::ERR_NONE;
 }
 
+// Option ids of the texts a request works with.
+constexpr std::int32_t OPT_SCRIPT = 0;
+constexpr std::int32_t OPT_TEXT = 1;
+constexpr std::int32_t OPT_REPLACEMENT = 55;
+
+// The arguments after the program name in UTF-8, read from an encoding.
+std::vector<std::string> readArguments(int argc, char* argv[], int encoding) {
+    std::vector<std::string> arguments;
+    for (int i = 1; i < argc; ++i) {
+        std::string argument = argv[i] != nullptr ? argv[i] : "";
+        if (encoding != ENC_UTF8)
+            argument = Parlune::encToUtf8(argument, encoding);
+        arguments.push_back(argument);
+    }
+    return arguments;
+}
+
+// Whether a command line can carry texts in the encoding: a code page or
+// UTF-8, not the UTF-16 and UTF-32 forms (their zero bytes would end an
+// argument) and no id that names no encoding.
+bool argumentsCanBeIn(int encoding) {
+    return Parlune::isEncodingId(encoding) && (encoding < Parlune::ENC_UTF16L || encoding > Parlune::ENC_UTF32B);
+}
+
+// The script, the text and the replacement are taken in the encoding the
+// results are written in, which the thread's start-up has settled (the
+// settings' encoding wins over the locale's). The options were read in the
+// locale's encoding, as they had to be before the settings were known; when
+// the settled encoding differs, these three are read again from the raw
+// arguments, once, in that encoding. Paths and other values stay as read.
+void readTextsInSettledEncoding(int argc, char* argv[], int readIn) {
+    const int settled = Parlune::encoding;
+    if (settled == readIn || !argumentsCanBeIn(settled))
+        return;
+    LxOptMap again;
+    if (!getOpt(readArguments(argc, argv, settled), again).empty())
+        return;
+    for (const auto& [row, value] : again) {
+        switch (prgOptions[row].id) {
+        case OPT_SCRIPT:
+            source = value;
+            break;
+        case OPT_TEXT:
+            text = value;
+            break;
+        case OPT_REPLACEMENT:
+            replaceStr = value;
+            break;
+        default:
+            break;
+        }
+    }
+}
+
 // The setting of the thread that a three-state command-line flag sets when
 // it was given.
 void copyFlag(unsigned char flag, bool& setting) {
@@ -41,18 +96,12 @@ void copyFlag(unsigned char flag, bool& setting) {
 // it. A program linking the library must then take its own main from an object
 // or archive named before the library.
 int main(int argc, char* argv[]) {
-    // The encoding is settled first: the arguments are in it.
-    Parlune::encoding = Parlune::getBestEncoding(ENC_DEFAULT);
+    // Until the settings are read, the locale's encoding is the thread's:
+    // the options and their messages are in it.
+    const int localeEncoding = Parlune::getBestEncoding(ENC_DEFAULT);
+    Parlune::encoding = localeEncoding;
 
-    std::vector<std::string> arguments;
-    for (int i = 1; i < argc; ++i) {
-        std::string argument = argv[i] != nullptr ? argv[i] : "";
-        if (Parlune::encoding != ENC_UTF8)
-            argument = Parlune::encToUtf8(argument, Parlune::encoding);
-        arguments.push_back(argument);
-    }
-
-    std::string message = getOpt(arguments, opts);
+    std::string message = getOpt(readArguments(argc, argv, localeEncoding), opts);
     if (!message.empty()) {
         Parlune::output(message + "\n");
         std::cout.flush();
@@ -80,6 +129,7 @@ int main(int argc, char* argv[]) {
         exitStatus = 1;
         endProcess(1);
     }
+    readTextsInSettledEncoding(argc, argv, localeEncoding);
     const std::string channel = Parlune::config.logChannel;
     Parlune::initLog(channel == "default" ? "stdout" : channel);
     if (hasError()) {

@@ -13,6 +13,7 @@
 #include "runtime/error.h"
 #include "runtime/helpers.h"
 #include "runtime/state.h"
+#include "runtime/tempSettings.h"
 #include "text/utf8.h"
 
 namespace Parlune {
@@ -108,8 +109,10 @@ bool LxParlune::process() {
         setError(ERR_INVALID_CODE);
         return false;
     }
-    const bool temporarySettings = !inlineSettings.empty();
-    if (temporarySettings && !config.setTemp(inlineSettings))
+    // The script's inline settings hold for this run; the thread's settings
+    // come back on every way out.
+    const LxTempSettings scriptSettings(inlineSettings);
+    if (!scriptSettings.applied())
         return false;
 
     reset();
@@ -268,8 +271,6 @@ bool LxParlune::process() {
                 .count();
         runTime = static_cast<long double>(micros) / 1000.0L;
     }
-    if (temporarySettings)
-        config.resetTemp();
     if (!errorMsg.empty())
         return false;
     if (debug)

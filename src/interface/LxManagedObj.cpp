@@ -1,6 +1,7 @@
 #include "interface/LxManagedObj.h"
 
 #include "engine/LxParlune.h"
+#include "runtime/state.h"
 
 namespace Parlune {
 
@@ -12,5 +13,13 @@ LxManagedObj::LxManagedObj(const std::string& pattern, double threshold, int mod
     : engine(std::make_unique<LxParlune>(pattern, threshold, mode, 2)) {}
 
 LxManagedObj::~LxManagedObj() = default;
+
+LxEngineTable& engineTable() {
+  // Thread-local objects are destroyed in the reverse order of their
+  // construction: building the thread state first makes it outlive the table.
+  threadState();
+  static thread_local LxEngineTable table;
+  return table;
+}
 
 }  // namespace Parlune

@@ -1,6 +1,7 @@
-// The holder of one engine in a thread's table of engines.
+// The holder of one engine, and the table of a thread's engines by id.
 #pragma once
 
+#include <map>
 #include <memory>
 #include <string>
 
@@ -22,5 +23,16 @@ class LxManagedObj {
   // Out of line, so that users of the table need not see the engine's class.
   ~LxManagedObj();
 };
+
+// The library's engines of one thread and the id its next engine gets.
+struct LxEngineTable {
+  std::map<int, std::unique_ptr<LxManagedObj>> objects;
+  int curId = 1;
+};
+
+// The calling thread's table, built empty on its first use. It is destroyed
+// at thread exit before the thread's runtime state, which the engines may
+// still use while they are destroyed (settings, error state, log).
+LxEngineTable& engineTable();
 
 }  // namespace Parlune

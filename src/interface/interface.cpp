@@ -31,8 +31,11 @@
 #include "text/globals.h"
 #include "text/textutil.h"
 
-thread_local std::map<int, std::unique_ptr<Parlune::LxManagedObj>>& objects = Parlune::threadState().objects;
-thread_local int& curId = Parlune::threadState().curId;
+// The names clients see. The library itself goes through engineTable(): a
+// thread-local name is looked up among the client's symbols too, so a client
+// global called objects or curId would otherwise stand in for the table.
+thread_local std::map<int, std::unique_ptr<Parlune::LxManagedObj>>& objects = Parlune::engineTable().objects;
+thread_local int& curId = Parlune::engineTable().curId;
 
 namespace {
 
@@ -100,7 +103,7 @@ Result withId(int id, Result failure, Body&& body) noexcept {
 
 // The engine of an id of the calling thread; an unknown id throws
 // std::out_of_range ("map::at").
-LxParlune& engineOf(int id) { return *objects.at(id)->engine; }
+LxParlune& engineOf(int id) { return *Parlune::engineTable().objects.at(id)->engine; }
 
 // A text argument as given, without conversion.
 std::string textArg(const char* text, int length) {
@@ -145,8 +148,9 @@ std::vector<std::string> listArg(const char* text, int length) {
 int registerEngine(std::unique_ptr<LxManagedObj> holder) {
   if (Parlune::errorMsg != ERR_NONE) return -1;
   getNewID();
-  objects.emplace(curId, std::move(holder));
-  return curId;
+  Parlune::LxEngineTable& table = Parlune::engineTable();
+  table.objects.emplace(table.curId, std::move(holder));
+  return table.curId;
 }
 
 // The common steps of the three new... functions: a null text is no source,
@@ -182,11 +186,12 @@ void deletePtr(const char* buffer) {
 }
 
 void getNewID() {
-  while (objects.count(curId) != 0) curId = curId == INT_MAX ? 0 : curId + 1;
+  Parlune::LxEngineTable& table = Parlune::engineTable();
+  while (table.objects.count(table.curId) != 0) table.curId = table.curId == INT_MAX ? 0 : table.curId + 1;
 }
 
 void deleteObj(int id) {
-  guardedVoid([&] { objects.erase(id); });
+  guardedVoid([&] { Parlune::engineTable().objects.erase(id); });
 }
 
 // ----- start-up, errors, log, encoding, version -----

@@ -3,6 +3,7 @@
 #include "language/LxCompile.h"
 
 #include <exception>
+#include <optional>
 #include <stdexcept>
 
 #include "engine/LxParlune.h"
@@ -11,6 +12,7 @@
 #include "runtime/dump.h"
 #include "runtime/error.h"
 #include "runtime/startup.h"
+#include "runtime/tempSettings.h"
 #include "text/textutil.h"
 #include "text/utf8.h"
 
@@ -61,16 +63,15 @@ bool LxCompile::run() {
         return false;
     }
     engine.code.clear();
-    bool settingsApplied = false;
+    // The script's inline settings hold while it compiles; the thread's
+    // settings come back on every way out.
+    std::optional<LxTempSettings> scriptSettings;
     try {
         engine.reset();
-        if (!engine.inlineSettings.empty()) {
-            settingsApplied = true;
-            if (!getConfig().setTemp(engine.inlineSettings)) {
-                getConfig().resetTemp();
-                engine.code.clear();
-                return false;
-            }
+        scriptSettings.emplace(engine.inlineSettings);
+        if (!scriptSettings->applied()) {
+            engine.code.clear();
+            return false;
         }
         if (getConfig().debugCompile) {
             debug = true;
@@ -84,7 +85,6 @@ bool LxCompile::run() {
     }
     if (!getErrorMsg().empty()) {
         engine.code.clear();
-        if (settingsApplied) getConfig().resetTemp();
         return false;
     }
     setOperator(nullOprIdentifier);
@@ -93,7 +93,6 @@ bool LxCompile::run() {
         log("\n----- compiled code -----\n\n" + printCode(engine.code), static_cast<uint64_t>(-2),
             static_cast<uint64_t>(-2));
     }
-    if (settingsApplied) getConfig().resetTemp();
     return true;
 }
 

@@ -40,8 +40,10 @@ public:
     std::string appPath = "/usr/lib/parlune";
 
     std::vector<std::string> sentenceEnd{".", "!", "?"};
-    std::vector<std::string> separators{" ", ".", "!", "?", ",", ";", ":",
-                                        "/", "(", ")", "[", "]", "{", "}"};
+    // Line breaks and tabs separate words as blanks do: a word at the start
+    // or end of a line, or between tabs, is a word.
+    std::vector<std::string> separators{" ", ".", "!", "?", ",", ";", ":", "/", "(",
+                                        ")", "[", "]", "{", "}", "\n", "\r", "\t"};
     std::vector<std::string> abbreviations;
 
     // Typed access by key. Keys are lower-cased before they are compared; a

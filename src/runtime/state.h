@@ -3,11 +3,8 @@
 // destroyed last at thread exit.
 #pragma once
 
-#include <map>
-#include <memory>
 #include <string>
 
-#include "interface/LxManagedObj.h"
 #include "runtime/LxConfig.h"
 
 namespace Parlune {
@@ -26,12 +23,9 @@ struct LxThreadState {
     std::string::size_type logBufferHead = 0;
     bool logBufferStrip = false;        // the trim marker was put in front
     unsigned long templateLevel = 0;    // nesting depth of template expansion
-    // Library interface, per thread: next engine id and buffer reuse mode.
-    int curId = 1;
+    // Library interface, per thread: buffer reuse mode. The interface keeps
+    // the thread's engines itself.
     bool relocateBuffer = false;
-    // The library's engines of this thread by id. Last, so that they are
-    // destroyed first at thread exit, while the rest of the record exists.
-    std::map<int, std::unique_ptr<LxManagedObj>> objects;
 };
 
 // The calling thread's record.

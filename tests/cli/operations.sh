@@ -174,12 +174,12 @@ prun -d folder "$FIND_WORLD" "hello world"
 expect "folder as output file" "error: file error, cannot open 'folder'"$'\n' 1
 
 # --- the thread's encoding from the settings ------------------------------
-# Arguments arrive in the locale's encoding and are converted once; results
-# go out in the encoding the settings name.
+# Results go out in the encoding the settings name, and the script, text and
+# replacement arguments come in it (tests/cli/settings.sh has more).
 echo '{"encoding": 30}' > latin1.cnf
-run -c latin1.cnf "match find('ö')" "wörld"
+run -c latin1.cnf $'match find(\'\xf6\')' $'w\xf6rld'
 expect_total "latin1 output" $'[1, 2] "\xf6"\n' 1 0
-run -c latin1.cnf -r 'ü' "matchend find('ö')" "wörld"
+run -c latin1.cnf -r $'\xfc' $'matchend find(\'\xf6\')' $'w\xf6rld'
 expect_total "latin1 replace output" $'w\xfcrld' 1 0
 # In UTF-16 every byte that reaches standard output is UTF-16, the summary
 # and the closing line end included (iconv makes the reference).

@@ -118,6 +118,24 @@ TEST(InterfaceEngines, IdsCountUpAndDeletedOnesComeBackAsTheParts) {
   });
 }
 
+TEST(InterfaceEngines, EachThreadHasATableOfItsOwn) {
+  // The interface keeps the table; the names are bound to the calling
+  // thread's table, which starts empty with the id 1.
+  int* idOfMain = &curId;
+  onFreshThread([idOfMain] {
+    EXPECT_EQ(&objects, &Parlune::engineTable().objects);
+    EXPECT_EQ(&curId, &Parlune::engineTable().curId);
+    EXPECT_NE(&curId, idOfMain);
+    EXPECT_TRUE(objects.empty());
+    EXPECT_EQ(curId, 1);
+    // Engines still in the table when the thread ends go with it.
+    TempDir dir;
+    start(dir);
+    EXPECT_EQ(newCode(A_WORDS), 1);
+    EXPECT_EQ(newCode(A_WORDS), 2);
+  });
+}
+
 TEST(InterfaceEngines, IdsPassTheLargestIntAndWrapToZero) {
   onFreshThread([] {
     TempDir dir;

@@ -40,7 +40,8 @@ const std::string defaultDocument =
     "  \"frmReader\": \"pandoc\",\n"
     "  \"appPath\": \"/usr/lib/parlune\",\n"
     "  \"sentenceEnd\": [ \".\", \"!\", \"?\" ],\n"
-    "  \"separators\": [ \" \", \".\", \"!\", \"?\", \",\", \";\", \":\", \"/\", \"(\", \")\", \"[\", \"]\", \"{\", \"}\" ],\n"
+    "  \"separators\": [ \" \", \".\", \"!\", \"?\", \",\", \";\", \":\", \"/\", \"(\", \")\", \"[\", \"]\", \"{\", \"}\", "
+    "\"\\n\", \"\\r\", \"\\t\" ],\n"
     "  \"abbreviations\": [  ]\n"
     "  }";
 
@@ -96,7 +97,7 @@ TEST_F(RuntimeConfig, Defaults) {
     EXPECT_EQ(c.appPath, "/usr/lib/parlune");
     EXPECT_EQ(c.sentenceEnd, (std::vector<std::string>{".", "!", "?"}));
     EXPECT_EQ(c.separators, (std::vector<std::string>{" ", ".", "!", "?", ",", ";", ":", "/", "(", ")", "[", "]",
-                                                      "{", "}"}));
+                                                      "{", "}", "\n", "\r", "\t"}));
     EXPECT_TRUE(c.abbreviations.empty());
 }
 
@@ -194,8 +195,13 @@ TEST_F(RuntimeConfig, Lists) {
     EXPECT_EQ(entry, "}");
     EXPECT_TRUE(c.get("SEPARATORS", 0, entry));
     EXPECT_EQ(entry, " ");
+    // Line feed, carriage return and tab follow the punctuation.
+    EXPECT_TRUE(c.get("separators", 14, entry));
+    EXPECT_EQ(entry, "\n");
+    EXPECT_TRUE(c.get("separators", 16, entry));
+    EXPECT_EQ(entry, "\t");
     entry = "none";
-    EXPECT_FALSE(c.get("separators", 14, entry));
+    EXPECT_FALSE(c.get("separators", 17, entry));
     EXPECT_FALSE(c.get("separators", -1, entry));
     EXPECT_FALSE(c.get("abbreviations", 0, entry));
     EXPECT_FALSE(c.get("logChannel", 0, entry));
@@ -327,7 +333,7 @@ TEST_F(RuntimeConfig, FromJsonFormatErrors) {
 
 TEST_F(RuntimeConfig, FromJsonLists) {
     EXPECT_TRUE(c.fromJSON("{\"separators\": \" \"}"));
-    EXPECT_EQ(c.separators.size(), 14u);
+    EXPECT_EQ(c.separators.size(), 17u);
     EXPECT_TRUE(c.fromJSON("{\"separators\": []}"));
     EXPECT_TRUE(c.separators.empty());
     EXPECT_TRUE(c.fromJSON("{\"sentenceEnd\": [\"\xE2\x80\xA6\", \"/\"]}"));
@@ -439,6 +445,29 @@ TEST_F(RuntimeConfig, InitConfigLoadsAnExistingFile) {
     EXPECT_EQ(config.patternBlock, 55);
     EXPECT_EQ(config.logChannel, "stdout");
     EXPECT_EQ(support::readFile(path), content);  // not rewritten
+}
+
+TEST_F(RuntimeConfig, InitConfigKeepsTheSeparatorsOfAnExistingFile) {
+    // A file written before line breaks and tabs were separators keeps its
+    // own list; a new file gets the list of the defaults.
+    const std::vector<std::string> older{" ", ".", "!", "?", ",", ";", ":", "/", "(", ")", "[", "]", "{", "}"};
+    LxConfig written;
+    written.separators = older;
+    const std::string oldPath = dir + "/old.cnf";
+    ASSERT_TRUE(written.store(oldPath));
+    initConfig(oldPath, 2);
+    EXPECT_EQ(errorMsg, ERR_NONE);
+    EXPECT_EQ(config.separators, older);
+
+    config = LxConfig();
+    const std::string newPath = dir + "/new.cnf";
+    initConfig(newPath, 2);
+    EXPECT_EQ(errorMsg, ERR_NONE);
+    LxConfig reread;
+    ASSERT_TRUE(reread.restore(newPath));
+    EXPECT_EQ(reread.separators, LxConfig().separators);
+    EXPECT_EQ(std::vector<std::string>(reread.separators.end() - 3, reread.separators.end()),
+              (std::vector<std::string>{"\n", "\r", "\t"}));
 }
 
 TEST_F(RuntimeConfig, InitConfigBadFiles) {

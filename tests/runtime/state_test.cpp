@@ -27,7 +27,6 @@ struct Fresh {
     unsigned long errorPos = 0;
     unsigned long templateLevel = 9;
     bool relocateBuffer = true;
-    int curId = 0;
     bool stripped = true;
 };
 
@@ -42,7 +41,6 @@ Fresh lookAtFreshThread() {
         f.errorPos = errorPos;
         f.templateLevel = templateLevel;
         f.relocateBuffer = relocateBuffer;
-        f.curId = threadState().curId;
         f.stripped = threadState().logBufferStrip;
     });
     t.join();
@@ -85,7 +83,6 @@ TEST(RuntimeState, NewThreadStartsWithDefaults) {
     EXPECT_EQ(f.errorPos, noPos);
     EXPECT_EQ(f.templateLevel, 0u);
     EXPECT_FALSE(f.relocateBuffer);
-    EXPECT_EQ(f.curId, 1);
     EXPECT_FALSE(f.stripped);
 
     EXPECT_TRUE(config.debugRun);
