@@ -117,54 +117,17 @@ void resetMatchState(LxOperand& operand) {
     operand.findatStart = NPOS;
 }
 
-bool isAscii(const std::string& text) {
-    for (unsigned char c : text)
-        if (c >= 0x80)
-            return false;
-    return true;
-}
-
-unsigned char asciiUpper(unsigned char c) {
-    return (c >= 'a' && c <= 'z') ? static_cast<unsigned char>(c - 'a' + 'A') : c;
-}
-
-// Whether the n bytes at data, under "~", equal the upper-cased literal. Only
-// all-ASCII bytes can upper-case into an all-ASCII literal of the same byte
-// length, so an ASCII literal is compared byte by byte; anything else goes
-// through the full upper-casing.
-bool equalsUpper(const char* data, std::uint64_t avail, const std::string& want, bool wantAscii) {
-    const std::uint64_t n = want.size();
-    if (wantAscii) {
-        if (avail < n)
-            return false;
-        for (std::uint64_t i = 0; i < n; ++i) {
-            const unsigned char c = static_cast<unsigned char>(data[i]);
-            if (c >= 0x80 || asciiUpper(c) != static_cast<unsigned char>(want[i]))
-                return false;
-        }
-        return true;
-    }
-    // An ASCII first byte upper-cases to one byte of its own: when that
-    // differs from the literal's first byte nothing needs building.
-    const unsigned char lead = static_cast<unsigned char>(data[0]);
-    if (n > 0 && avail > 0 && lead < 0x80 && asciiUpper(lead) != static_cast<unsigned char>(want[0]))
-        return false;
-    const std::string piece(data, avail < n ? avail : n);
-    const std::string upper = upperText(piece);
-    return upper.size() == n && upper == want;
-}
-
 // A text literal that the fast search may look for directly: a plain literal
-// (no negation, no positional attribute), not empty, compared exactly or,
-// under "~", made of ASCII only. Such a literal matches at a position exactly
-// where the search below finds it.
+// (no negation, no positional attribute), not empty, compared exactly or
+// under "~". Such a literal matches at a position exactly where the search
+// below finds it.
 bool plainLiteral(const LxOperand& operand) {
     if (operand.kind != KIND_TEXT || operand.text.empty())
         return false;
     for (int flag = 1; flag < 16; ++flag)
         if (operand.attr[flag])
             return false;
-    return !operand.attr[ATTR_CASE] || isAscii(operand.text);
+    return true;
 }
 
 // First byte position at or after from where the plain literal matches as
@@ -172,12 +135,11 @@ bool plainLiteral(const LxOperand& operand) {
 // window, without copying.
 std::uint64_t findLiteral(LxAccess& text, const LxOperand& literal, std::uint64_t from) {
     const std::string& want = literal.text;
+    if (literal.attr[ATTR_CASE])
+        return findUpper(text, want, from);
     const std::uint64_t n = want.size();
     const std::uint64_t size = text.size();
-    const bool fold = literal.attr[ATTR_CASE];
     const unsigned char first = static_cast<unsigned char>(want[0]);
-    const unsigned char firstLower =
-        (first >= 'A' && first <= 'Z') ? static_cast<unsigned char>(first - 'A' + 'a') : first;
     std::uint64_t pos = from;
     while (pos != NPOS && pos < size && size - pos >= n) {
         std::uint64_t avail = 0;
@@ -185,45 +147,26 @@ std::uint64_t findLiteral(LxAccess& text, const LxOperand& literal, std::uint64_
         if (data == nullptr || avail < n)
             return NPOS;
         const char* const end = data + avail;
-        if (!fold) {
-            // memchr on the first byte outruns memmem while candidates are
-            // rare; when they come thick, memmem takes over for the window.
-            const char* scan = data;
-            const char* const lastStart = end - n;
-            std::uint64_t misses = 0;
-            while (scan <= lastStart) {
-                if (misses > 64 && misses * 64 > static_cast<std::uint64_t>(scan - data)) {
-                    const void* hit = memmem(scan, static_cast<std::size_t>(end - scan), want.data(), n);
-                    if (hit != nullptr)
-                        return pos + static_cast<std::uint64_t>(static_cast<const char*>(hit) - data);
-                    break;
-                }
-                const char* hit = static_cast<const char*>(
-                    std::memchr(scan, first, static_cast<std::size_t>(lastStart - scan) + 1));
-                if (hit == nullptr)
-                    break;
-                if (std::memcmp(hit + 1, want.data() + 1, n - 1) == 0)
-                    return pos + static_cast<std::uint64_t>(hit - data);
-                ++misses;
-                scan = hit + 1;
+        // memchr on the first byte outruns memmem while candidates are
+        // rare; when they come thick, memmem takes over for the window.
+        const char* scan = data;
+        const char* const lastStart = end - n;
+        std::uint64_t misses = 0;
+        while (scan <= lastStart) {
+            if (misses > 64 && misses * 64 > static_cast<std::uint64_t>(scan - data)) {
+                const void* hit = memmem(scan, static_cast<std::size_t>(end - scan), want.data(), n);
+                if (hit != nullptr)
+                    return pos + static_cast<std::uint64_t>(static_cast<const char*>(hit) - data);
+                break;
             }
-        } else {
-            // Both cases of the first byte are candidates; memchr finds each.
-            const char* scan = data;
-            const char* const lastStart = end - n;
-            while (scan <= lastStart) {
-                const std::size_t left = static_cast<std::size_t>(lastStart - scan) + 1;
-                const char* a = static_cast<const char*>(std::memchr(scan, first, left));
-                const char* b = firstLower == first
-                                    ? nullptr
-                                    : static_cast<const char*>(std::memchr(scan, firstLower, a ? a - scan : left));
-                const char* hit = (b != nullptr) ? b : a;
-                if (hit == nullptr)
-                    break;
-                if (equalsUpper(hit, static_cast<std::uint64_t>(end - hit), want, true))
-                    return pos + static_cast<std::uint64_t>(hit - data);
-                scan = hit + 1;
-            }
+            const char* hit = static_cast<const char*>(
+                std::memchr(scan, first, static_cast<std::size_t>(lastStart - scan) + 1));
+            if (hit == nullptr)
+                break;
+            if (std::memcmp(hit + 1, want.data() + 1, n - 1) == 0)
+                return pos + static_cast<std::uint64_t>(hit - data);
+            ++misses;
+            scan = hit + 1;
         }
         if (pos + avail >= size)
             return NPOS;
@@ -470,7 +413,7 @@ void LxParlune::matchText(LxOperand& operand) {
         if (operand.attr[ATTR_CASE]) {
             if (upperSource != *captured || upperCapture.empty()) {
                 upperSource = *captured;
-                upperCapture = upperText(upperSource);
+                upperCapture = upperCodePoints(upperSource);
             }
             want = &upperCapture;
         } else {
@@ -481,22 +424,24 @@ void LxParlune::matchText(LxOperand& operand) {
     if (position == NPOS || position >= size)
         return;
 
+    // One past the last byte matched: under "~" the text's own code points
+    // decide how many bytes the match covers.
+    std::uint64_t end = NPOS;
     const std::uint64_t n = want->size();
-    bool equal = true;
-    if (n > 0) {
+    if (operand.attr[ATTR_CASE]) {
+        end = matchUpperAt(text, position, *want);
+    } else if (n == 0) {
+        end = position;
+    } else {
         std::uint64_t avail = 0;
         const char* data = text.window(position, n, avail);
-        if (data == nullptr)
-            equal = false;
-        else if (operand.attr[ATTR_CASE])
-            equal = equalsUpper(data, avail, *want, isAscii(*want));
-        else
-            equal = avail >= n && std::memcmp(data, want->data(), n) == 0;
+        if (data != nullptr && avail >= n && std::memcmp(data, want->data(), n) == 0)
+            end = position + n;
     }
-    if (equal) {
+    if (end != NPOS) {
         const std::uint64_t at = position;
-        addPosMatch(at, at + n - 1, operand);
-        setLogicPos(at + n, operand);
+        addPosMatch(at, end - 1, operand);
+        setLogicPos(end, operand);
     } else {
         addNegMatch(position, operand);
     }
@@ -600,6 +545,12 @@ void LxParlune::matchLogical(LxOperand& operand) {
     if (operand.id == OPD_FIND && !subs.empty() && textOpd(subs[0].id)) {
         if (literalLead) {
             const std::uint64_t found = position == NPOS ? NPOS : findLiteral(text, subs[0], position);
+            if (found != NPOS)
+                setPos(found);
+        } else if (subs[0].attr[ATTR_CASE] && !subs[0].attr[ATTR_NOT] && !subs[0].text.empty()) {
+            // The jump looks for the literal as matchText compares it, so
+            // that it never passes over a place where the literal matches.
+            const std::uint64_t found = position == NPOS ? NPOS : findUpper(text, subs[0].text, position);
             if (found != NPOS)
                 setPos(found);
         } else {
