@@ -5,8 +5,11 @@
 // the engine's position; results come only from the recorder.
 #include <cmath>
 #include <cstring>
+#include <algorithm>
 #include <stdexcept>
 #include <string>
+#include <unordered_map>
+#include <vector>
 
 #include "engine/LxParlune.h"
 #include "runtime/error.h"
@@ -47,6 +50,10 @@ constexpr std::uint16_t KIND_LOGICAL = 6;
 // Logical keyword codes.
 constexpr std::uint16_t OPD_FIND = 13;
 constexpr std::uint16_t OPD_FINDAT = 14;
+constexpr std::uint16_t OPD_REPEAT = 16;
+constexpr std::uint16_t OPD_ISNUMBER = 17;
+constexpr std::uint16_t OPD_ISUPPER = 19;
+constexpr std::uint16_t OPD_ISLOWER = 20;
 
 // Bits of the action word a rule gives back.
 constexpr unsigned short ACT_NEXT = 1;
@@ -300,6 +307,69 @@ std::uint64_t findLead(LxAccess& text, const LxOperand& lead, std::uint64_t from
 
 }  // namespace
 
+namespace {
+
+// What an operand's subtree allows, for the shortcuts of "repeat".
+//
+// Stable: matched again at the same position, after the same or wider open
+// result range, the subtree has the same outcome, moves to the same place,
+// leaves the same ranges in its operands and widens the open result range by
+// the same ranges. Matching an operand touches the engine only through the
+// position, the open result range, the operand fields and lastMatched; a
+// plain match records its range whatever the open range is and widens it by
+// taking the outer bounds, so only what reads or trims the open range is
+// left out: negation, positional attributes, "isnumber", "isupper" and
+// "islower" (which test the text up to the open range's end), and name
+// references (their captures are left out as well, to keep the rule short).
+//
+// Consuming: stable, and every leaf that matches moves the position over
+// what it records, so that all it records lies between where it started and
+// where it left the position (no "move", no zero-width blocks, no empty
+// literal).
+constexpr unsigned char TRAIT_STABLE = 1;
+constexpr unsigned char TRAIT_CONSUMING = 2;
+
+bool consumingBlock(std::uint16_t id) {
+    return (id >= 23 && id <= 28) || id == 30 || id == 32 || id == 37;
+}
+
+unsigned char subtreeTraits(std::unordered_map<const LxOperand*, unsigned char>& cache, const LxOperand& operand) {
+    const auto known = cache.find(&operand);
+    if (known != cache.end())
+        return known->second;
+    bool stable = operand.kind >= KIND_TEXT && operand.kind <= KIND_LOGICAL && operand.kind != KIND_NAME &&
+                  !operand.attr[ATTR_NOT] && !operand.attr[ATTR_POSITIONAL];
+    if (operand.kind == KIND_LOGICAL &&
+        (operand.id == OPD_ISNUMBER || operand.id == OPD_ISUPPER || operand.id == OPD_ISLOWER))
+        stable = false;
+    bool consuming = false;
+    switch (operand.kind) {
+        case KIND_TEXT: consuming = !operand.text.empty(); break;
+        case KIND_NUMBER:
+        case KIND_RANGE:
+        case KIND_LOGICAL: consuming = true; break;
+        case KIND_BLOCK: consuming = consumingBlock(operand.id); break;
+        default: break;
+    }
+    for (const LxOperand& sub : operand.operands) {
+        if (!stable)
+            break;
+        const unsigned char traits = subtreeTraits(cache, sub);
+        stable = (traits & TRAIT_STABLE) != 0;
+        consuming = consuming && (traits & TRAIT_CONSUMING) != 0;
+    }
+    const unsigned char traits =
+        static_cast<unsigned char>((stable ? TRAIT_STABLE : 0) | (stable && consuming ? TRAIT_CONSUMING : 0));
+    cache.emplace(&operand, traits);
+    return traits;
+}
+
+// Runs longer than this keep only their first pass starts: a later run that
+// starts beyond them matches on its own (and records its own).
+constexpr std::size_t MAX_RUN_STARTS = std::size_t(1) << 22;
+
+}  // namespace
+
 // ---------------------------------------------------------------------------
 // General operand match
 
@@ -308,8 +378,13 @@ void LxParlune::matchOpd(LxOperand& operand, LxOperand& parent) {
     // it is shared by every statement and is never written.
     const bool root = rootOperand || &parent == &nullOperand;
     rootOperand = false;
-    if (root)
+    if (root) {
         matchDepth = 0;
+        if (!operandTraits.empty())
+            operandTraits.clear();
+        if (!repeatRuns.empty())
+            repeatRuns.clear();
+    }
     // Each level of the operand tree costs a few stack frames; a script
     // nested deeper than any real one ends the run with an error.
     struct DepthGuard {
@@ -564,13 +639,78 @@ void LxParlune::matchLogical(LxOperand& operand) {
             movePos(operand.repeatLow, position);
     }
 
+    // Shortcuts of "repeat" over a stable subtree (see subtreeTraits).
+    // Replay: after a pass that matched without moving, the next pass would
+    // match the first sub-operand at the same place with the same outcome
+    // and stop at the count check; its outcome is taken from the pass before.
+    // Known run: an endless "repeat" over a consuming subtree that reaches a
+    // pass start of its last whole run (with at least its lower bound of
+    // passes behind it) would go on as that run did; it takes the rest of
+    // that run: its passes, its end and the widened result end.
+    const bool repeatStable = operand.id == OPD_REPEAT && !debug && !subs.empty() &&
+                              (subtreeTraits(operandTraits, operand) & TRAIT_STABLE) != 0;
+    const bool repeatKnown = repeatStable && negDepth == 0 && upperInfinite(operand) &&
+                             (subtreeTraits(operandTraits, operand) & TRAIT_CONSUMING) != 0;
+    const RepeatRun* knownRun = nullptr;
+    if (repeatKnown) {
+        const auto it = repeatRuns.find(&operand);
+        if (it != repeatRuns.end())
+            knownRun = &it->second;
+    }
+    const std::uint64_t lowCount = toCount(operand.repeatLow);
+    std::vector<std::uint64_t> runStarts;  // pass starts of this run, to be kept as a known run
+    bool runMoved = true;                  // every pass of this run that matched moved
+    bool tookKnownRun = false;
+    std::uint64_t lastPassStart = NPOS;
+    bool replay = false;
+    LxOperand* lastAfterFirst = nullptr;  // lastMatched right after the first sub-operand of the pass
+
     unsigned short word = WORD_FAIL;
     LxState pass;
     for (;;) {
         saveState(pass, operand);
         const std::uint64_t passStart = position;
+        lastPassStart = passStart;
 
-        if (subs.empty()) {
+        if (knownRun != nullptr && !replay && count > 0 && count >= lowCount) {
+            std::uint64_t done = NPOS;  // passes of the known run before this place
+            if (passStart == knownRun->end) {
+                done = knownRun->passes;
+            } else {
+                const auto at = std::lower_bound(knownRun->starts.begin(), knownRun->starts.end(), passStart);
+                if (at != knownRun->starts.end() && *at == passStart)
+                    done = static_cast<std::uint64_t>(at - knownRun->starts.begin());
+            }
+            if (done != NPOS) {
+                // The state the last pass of the run leaves after its undo.
+                const std::uint64_t rest = knownRun->passes - done;
+                count += rest;
+                if (rest > 0) {
+                    position = knownRun->end;
+                    const std::uint64_t last = (knownRun->end == NPOS ? text.size() : knownRun->end) - 1;
+                    if (resultEnd == NPOS || resultEnd < last)
+                        resultEnd = last;
+                    operand.matchEnd = resultEnd;
+                }
+                operand.matchCount = narrowCount(count);
+                operand.posUnchanged = true;
+                tookKnownRun = true;
+                word = WORD_UNDO_OK;
+                break;
+            }
+        }
+        if (repeatKnown && runStarts.size() < MAX_RUN_STARTS)
+            runStarts.push_back(passStart);
+
+        if (replay) {
+            replay = false;
+            operand.matchEnd = resultEnd;
+            lastMatched = lastAfterFirst;
+            rulePassStart = passStart;
+            ruleCount = &count;
+            word = logicalRepeat(subs[0], operand);
+            ruleCount = nullptr;
+        } else if (subs.empty()) {
             operand.posUnchanged = true;
             word = WORD_FAIL;
         } else {
@@ -590,6 +730,8 @@ void LxParlune::matchLogical(LxOperand& operand) {
                 } else {
                     matchOpd(sub, operand);
                 }
+                if (i == 0)
+                    lastAfterFirst = lastMatched;
                 if (operand.matchBegin == NPOS && sub.matchBegin != NPOS)
                     operand.matchBegin = sub.matchBegin;
                 operand.matchEnd = resultEnd;
@@ -626,6 +768,10 @@ void LxParlune::matchLogical(LxOperand& operand) {
         // End of the pass.
         if (position == passStart)
             operand.posUnchanged = true;
+        if (word == WORD_AGAIN && position == passStart) {
+            runMoved = false;
+            replay = repeatStable;
+        }
         if (word & ACT_UNDO) {
             restoreState(pass, operand);
             position = passStart;
@@ -663,6 +809,16 @@ void LxParlune::matchLogical(LxOperand& operand) {
             position = next;
         }
         operand.roundCount = 0;
+    }
+
+    // A whole run that ended at a failed pass is kept for later runs.
+    if (repeatKnown && !tookKnownRun && runMoved && word == WORD_UNDO_OK) {
+        if (runStarts.size() > count)
+            runStarts.resize(count);  // without the start of the failed pass
+        RepeatRun& run = repeatRuns[&operand];
+        run.starts.swap(runStarts);
+        run.passes = count;
+        run.end = lastPassStart;
     }
 
     // Last check: a sub-operand with "last" or "notlast" asked to compare the
