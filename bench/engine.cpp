@@ -4,6 +4,15 @@
 //   caseless: match find( ~'t' 'T' )     over the same text
 //   words:    match find(bow 'a'); ifMatch matchEnd find(eow); loop;
 //             over 100 MB of words in lines (many results)
+//   needle:   matchEnd find(~'NEEDLE'); loop;  over the first 8 MB and the
+//             whole 100 MB of those words with "Needle" written in every
+//             100,000 bytes (candidates of both cases of the first letter
+//             everywhere, few results); beside rg -i --count-matches
+//   nested:   matchEnd find(repeat(...repeat('a')...)); loop;  over "aaab ab",
+//             nesting 5 and 25 (the deeper one should take at most twice as
+//             long)
+//   line:     matchEnd find(repeat[1,@](letter) ':'); loop;  over one line of
+//             100,000 letters with a colon at its end; beside rg -c '[a-z]+:'
 //
 // Each runs in memory and from a file (the accessor's file mode, as a file
 // match reads it). The Rg* benchmarks time `rg -c` on the same files, started
@@ -103,11 +112,110 @@ Data& data() {
     return *made;
 }
 
+// The words with "Needle" written over them every 100,000 bytes, whole and
+// cut to 8 MB, in memory and in files; and the long line.
+struct MoreData {
+    std::string needles;
+    std::string needles8;
+    std::string needlesFile;
+    std::string needles8File;
+    std::size_t needleCount = 0;
+    std::size_t needle8Count = 0;
+    std::string line;
+    std::string lineFile;
+};
+
+constexpr std::size_t NEEDLE_EVERY = 100000;
+constexpr std::size_t SMALL = 8000000;
+constexpr std::size_t LINE = 100000;
+
+MoreData& moreData() {
+    static MoreData* made = [] {
+        Data& d = data();
+        auto* m = new MoreData;
+        m->needles = d.wordsText;
+        for (std::size_t at = NEEDLE_EVERY; at + 6 < m->needles.size(); at += NEEDLE_EVERY) {
+            m->needles.replace(at, 6, "Needle");
+            ++m->needleCount;
+            if (at + 6 <= SMALL)
+                ++m->needle8Count;
+        }
+        m->needles8 = m->needles.substr(0, SMALL);
+        std::mt19937 random(99);
+        m->line.reserve(LINE + 2);
+        for (std::size_t i = 0; i < LINE; ++i)
+            m->line += static_cast<char>('a' + random() % 26);
+        m->line += ":\n";
+        m->needlesFile = d.folder + "/needles.txt";
+        m->needles8File = d.folder + "/needles8.txt";
+        m->lineFile = d.folder + "/line.txt";
+        std::ofstream(m->needlesFile, std::ios::binary) << m->needles;
+        std::ofstream(m->needles8File, std::ios::binary) << m->needles8;
+        std::ofstream(m->lineFile, std::ios::binary) << m->line;
+        return m;
+    }();
+    return *made;
+}
+
 void cleanUp() {
     Data& d = data();
     std::remove(d.needleFile.c_str());
     std::remove(d.wordsFile.c_str());
+    MoreData& m = moreData();
+    std::remove(m.needlesFile.c_str());
+    std::remove(m.needles8File.c_str());
+    std::remove(m.lineFile.c_str());
     rmdir(d.folder.c_str());
+}
+
+// Runs the script over a text in memory; checks the result count once.
+void runText(benchmark::State& state, const std::string& script, const std::string& text, std::size_t expected) {
+    LxParlune engine(script, 2);
+    if (!getErrorMsg().empty() || engine.code.empty()) {
+        state.SkipWithError("script does not compile");
+        return;
+    }
+    std::size_t results = 0;
+    for (auto _ : state) {
+        engine.text.assignString(&text);
+        engine.process();
+        results = engine.results.texts.size();
+        benchmark::DoNotOptimize(results);
+    }
+    if (results != expected)
+        state.SkipWithError(("wrong number of results: " + std::to_string(results)).c_str());
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(text.size()));
+    state.counters["results"] = static_cast<double>(results);
+    engine.text.reset();
+}
+
+// Times a peer program started directly (no shell), its output to /dev/null.
+void runPeer(benchmark::State& state, std::vector<std::string> args, std::size_t bytes) {
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    std::vector<char*> argv;
+    for (std::string& arg : args)
+        argv.push_back(arg.data());
+    argv.push_back(nullptr);
+    for (auto _ : state) {
+        pid_t pid = 0;
+        if (posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ) != 0) {
+            state.SkipWithError("the peer program cannot be started");
+            break;
+        }
+        int status = 0;
+        waitpid(pid, &status, 0);
+    }
+    posix_spawn_file_actions_destroy(&actions);
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(bytes));
+}
+
+std::string nested(int depth) {
+    std::string operand = "'a'";
+    for (int i = 0; i < depth; ++i)
+        operand = "repeat(" + operand + ")";
+    return "matchEnd find(" + operand + "); loop;";
 }
 
 // Runs the script over a string or a file; checks the result count once.
@@ -177,6 +285,25 @@ void BM_RgLiteral(benchmark::State& s) { runRipgrep(s, "TT", false); }
 void BM_RgCaseless(benchmark::State& s) { runRipgrep(s, "[tT]T", false); }
 void BM_RgWords(benchmark::State& s) { runRipgrep(s, "\\ba[a-z]*", true); }
 
+const char* const NEEDLE = "matchEnd find(~'NEEDLE'); loop;";
+const char* const LONG_LINE = "matchEnd find(repeat[1,@](letter) ':'); loop;";
+
+void BM_Needle8Memory(benchmark::State& s) { runText(s, NEEDLE, moreData().needles8, moreData().needle8Count); }
+void BM_RgNeedle8(benchmark::State& s) {
+    runPeer(s, {"rg", "-i", "--count-matches", "NEEDLE", moreData().needles8File}, SMALL);
+}
+void BM_NeedleMemory(benchmark::State& s) { runText(s, NEEDLE, moreData().needles, moreData().needleCount); }
+void BM_RgNeedle(benchmark::State& s) {
+    runPeer(s, {"rg", "-i", "--count-matches", "NEEDLE", moreData().needlesFile}, moreData().needles.size());
+}
+void BM_NestedRepeat(benchmark::State& s) {
+    runText(s, nested(static_cast<int>(s.range(0))), "aaab ab", 1);
+}
+void BM_LongLineMemory(benchmark::State& s) { runText(s, LONG_LINE, moreData().line, 1); }
+void BM_RgLongLine(benchmark::State& s) {
+    runPeer(s, {"rg", "-c", "[a-z]+:", moreData().lineFile}, moreData().line.size());
+}
+
 }  // namespace
 
 BENCHMARK(BM_LiteralMemory)->Unit(benchmark::kMillisecond)->UseRealTime();
@@ -188,12 +315,20 @@ BENCHMARK(BM_RgCaseless)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_WordsMemory)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_WordsFile)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_RgWords)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Needle8Memory)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_RgNeedle8)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_NeedleMemory)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_RgNeedle)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_NestedRepeat)->Arg(5)->Arg(25)->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK(BM_LongLineMemory)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_RgLongLine)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;
     data();
+    moreData();
     benchmark::RunSpecifiedBenchmarks();
     cleanUp();
     return 0;

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <map>
 #include <string>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -170,6 +171,18 @@ public:
     // position.
     std::string upperSource;
     std::string upperCapture;
+    // Kept for one statement's match, where the text, the captures and the
+    // settings stay as they are: what each operand's subtree allows (flags
+    // by operand), and for each endless "repeat" the pass starts of its last
+    // whole run, so that a later run reaching one of them takes the rest of
+    // that run as known instead of matching it again.
+    struct RepeatRun {
+        std::vector<std::uint64_t> starts; // pass starts of the passes that matched, in order
+        std::uint64_t passes = 0;          // number of those passes (starts may hold fewer)
+        std::uint64_t end = 0;             // position where the run ended
+    };
+    std::unordered_map<const LxOperand*, unsigned char> operandTraits;
+    std::unordered_map<const LxOperand*, RepeatRun> repeatRuns;
 
     // ----- end of run loop and matching -----
     // ===================================================================

@@ -5,8 +5,11 @@
 // the engine's position; results come only from the recorder.
 #include <cmath>
 #include <cstring>
+#include <algorithm>
 #include <stdexcept>
 #include <string>
+#include <unordered_map>
+#include <vector>
 
 #include "engine/LxParlune.h"
 #include "runtime/error.h"
@@ -47,6 +50,10 @@ constexpr std::uint16_t KIND_LOGICAL = 6;
 // Logical keyword codes.
 constexpr std::uint16_t OPD_FIND = 13;
 constexpr std::uint16_t OPD_FINDAT = 14;
+constexpr std::uint16_t OPD_REPEAT = 16;
+constexpr std::uint16_t OPD_ISNUMBER = 17;
+constexpr std::uint16_t OPD_ISUPPER = 19;
+constexpr std::uint16_t OPD_ISLOWER = 20;
 
 // Bits of the action word a rule gives back.
 constexpr unsigned short ACT_NEXT = 1;
@@ -117,54 +124,17 @@ void resetMatchState(LxOperand& operand) {
     operand.findatStart = NPOS;
 }
 
-bool isAscii(const std::string& text) {
-    for (unsigned char c : text)
-        if (c >= 0x80)
-            return false;
-    return true;
-}
-
-unsigned char asciiUpper(unsigned char c) {
-    return (c >= 'a' && c <= 'z') ? static_cast<unsigned char>(c - 'a' + 'A') : c;
-}
-
-// Whether the n bytes at data, under "~", equal the upper-cased literal. Only
-// all-ASCII bytes can upper-case into an all-ASCII literal of the same byte
-// length, so an ASCII literal is compared byte by byte; anything else goes
-// through the full upper-casing.
-bool equalsUpper(const char* data, std::uint64_t avail, const std::string& want, bool wantAscii) {
-    const std::uint64_t n = want.size();
-    if (wantAscii) {
-        if (avail < n)
-            return false;
-        for (std::uint64_t i = 0; i < n; ++i) {
-            const unsigned char c = static_cast<unsigned char>(data[i]);
-            if (c >= 0x80 || asciiUpper(c) != static_cast<unsigned char>(want[i]))
-                return false;
-        }
-        return true;
-    }
-    // An ASCII first byte upper-cases to one byte of its own: when that
-    // differs from the literal's first byte nothing needs building.
-    const unsigned char lead = static_cast<unsigned char>(data[0]);
-    if (n > 0 && avail > 0 && lead < 0x80 && asciiUpper(lead) != static_cast<unsigned char>(want[0]))
-        return false;
-    const std::string piece(data, avail < n ? avail : n);
-    const std::string upper = upperText(piece);
-    return upper.size() == n && upper == want;
-}
-
 // A text literal that the fast search may look for directly: a plain literal
-// (no negation, no positional attribute), not empty, compared exactly or,
-// under "~", made of ASCII only. Such a literal matches at a position exactly
-// where the search below finds it.
+// (no negation, no positional attribute), not empty, compared exactly or
+// under "~". Such a literal matches at a position exactly where the search
+// below finds it.
 bool plainLiteral(const LxOperand& operand) {
     if (operand.kind != KIND_TEXT || operand.text.empty())
         return false;
     for (int flag = 1; flag < 16; ++flag)
         if (operand.attr[flag])
             return false;
-    return !operand.attr[ATTR_CASE] || isAscii(operand.text);
+    return true;
 }
 
 // First byte position at or after from where the plain literal matches as
@@ -172,12 +142,11 @@ bool plainLiteral(const LxOperand& operand) {
 // window, without copying.
 std::uint64_t findLiteral(LxAccess& text, const LxOperand& literal, std::uint64_t from) {
     const std::string& want = literal.text;
+    if (literal.attr[ATTR_CASE])
+        return findUpper(text, want, from);
     const std::uint64_t n = want.size();
     const std::uint64_t size = text.size();
-    const bool fold = literal.attr[ATTR_CASE];
     const unsigned char first = static_cast<unsigned char>(want[0]);
-    const unsigned char firstLower =
-        (first >= 'A' && first <= 'Z') ? static_cast<unsigned char>(first - 'A' + 'a') : first;
     std::uint64_t pos = from;
     while (pos != NPOS && pos < size && size - pos >= n) {
         std::uint64_t avail = 0;
@@ -185,45 +154,26 @@ std::uint64_t findLiteral(LxAccess& text, const LxOperand& literal, std::uint64_
         if (data == nullptr || avail < n)
             return NPOS;
         const char* const end = data + avail;
-        if (!fold) {
-            // memchr on the first byte outruns memmem while candidates are
-            // rare; when they come thick, memmem takes over for the window.
-            const char* scan = data;
-            const char* const lastStart = end - n;
-            std::uint64_t misses = 0;
-            while (scan <= lastStart) {
-                if (misses > 64 && misses * 64 > static_cast<std::uint64_t>(scan - data)) {
-                    const void* hit = memmem(scan, static_cast<std::size_t>(end - scan), want.data(), n);
-                    if (hit != nullptr)
-                        return pos + static_cast<std::uint64_t>(static_cast<const char*>(hit) - data);
-                    break;
-                }
-                const char* hit = static_cast<const char*>(
-                    std::memchr(scan, first, static_cast<std::size_t>(lastStart - scan) + 1));
-                if (hit == nullptr)
-                    break;
-                if (std::memcmp(hit + 1, want.data() + 1, n - 1) == 0)
-                    return pos + static_cast<std::uint64_t>(hit - data);
-                ++misses;
-                scan = hit + 1;
+        // memchr on the first byte outruns memmem while candidates are
+        // rare; when they come thick, memmem takes over for the window.
+        const char* scan = data;
+        const char* const lastStart = end - n;
+        std::uint64_t misses = 0;
+        while (scan <= lastStart) {
+            if (misses > 64 && misses * 64 > static_cast<std::uint64_t>(scan - data)) {
+                const void* hit = memmem(scan, static_cast<std::size_t>(end - scan), want.data(), n);
+                if (hit != nullptr)
+                    return pos + static_cast<std::uint64_t>(static_cast<const char*>(hit) - data);
+                break;
             }
-        } else {
-            // Both cases of the first byte are candidates; memchr finds each.
-            const char* scan = data;
-            const char* const lastStart = end - n;
-            while (scan <= lastStart) {
-                const std::size_t left = static_cast<std::size_t>(lastStart - scan) + 1;
-                const char* a = static_cast<const char*>(std::memchr(scan, first, left));
-                const char* b = firstLower == first
-                                    ? nullptr
-                                    : static_cast<const char*>(std::memchr(scan, firstLower, a ? a - scan : left));
-                const char* hit = (b != nullptr) ? b : a;
-                if (hit == nullptr)
-                    break;
-                if (equalsUpper(hit, static_cast<std::uint64_t>(end - hit), want, true))
-                    return pos + static_cast<std::uint64_t>(hit - data);
-                scan = hit + 1;
-            }
+            const char* hit = static_cast<const char*>(
+                std::memchr(scan, first, static_cast<std::size_t>(lastStart - scan) + 1));
+            if (hit == nullptr)
+                break;
+            if (std::memcmp(hit + 1, want.data() + 1, n - 1) == 0)
+                return pos + static_cast<std::uint64_t>(hit - data);
+            ++misses;
+            scan = hit + 1;
         }
         if (pos + avail >= size)
             return NPOS;
@@ -357,6 +307,69 @@ std::uint64_t findLead(LxAccess& text, const LxOperand& lead, std::uint64_t from
 
 }  // namespace
 
+namespace {
+
+// What an operand's subtree allows, for the shortcuts of "repeat".
+//
+// Stable: matched again at the same position, after the same or wider open
+// result range, the subtree has the same outcome, moves to the same place,
+// leaves the same ranges in its operands and widens the open result range by
+// the same ranges. Matching an operand touches the engine only through the
+// position, the open result range, the operand fields and lastMatched; a
+// plain match records its range whatever the open range is and widens it by
+// taking the outer bounds, so only what reads or trims the open range is
+// left out: negation, positional attributes, "isnumber", "isupper" and
+// "islower" (which test the text up to the open range's end), and name
+// references (their captures are left out as well, to keep the rule short).
+//
+// Consuming: stable, and every leaf that matches moves the position over
+// what it records, so that all it records lies between where it started and
+// where it left the position (no "move", no zero-width blocks, no empty
+// literal).
+constexpr unsigned char TRAIT_STABLE = 1;
+constexpr unsigned char TRAIT_CONSUMING = 2;
+
+bool consumingBlock(std::uint16_t id) {
+    return (id >= 23 && id <= 28) || id == 30 || id == 32 || id == 37;
+}
+
+unsigned char subtreeTraits(std::unordered_map<const LxOperand*, unsigned char>& cache, const LxOperand& operand) {
+    const auto known = cache.find(&operand);
+    if (known != cache.end())
+        return known->second;
+    bool stable = operand.kind >= KIND_TEXT && operand.kind <= KIND_LOGICAL && operand.kind != KIND_NAME &&
+                  !operand.attr[ATTR_NOT] && !operand.attr[ATTR_POSITIONAL];
+    if (operand.kind == KIND_LOGICAL &&
+        (operand.id == OPD_ISNUMBER || operand.id == OPD_ISUPPER || operand.id == OPD_ISLOWER))
+        stable = false;
+    bool consuming = false;
+    switch (operand.kind) {
+        case KIND_TEXT: consuming = !operand.text.empty(); break;
+        case KIND_NUMBER:
+        case KIND_RANGE:
+        case KIND_LOGICAL: consuming = true; break;
+        case KIND_BLOCK: consuming = consumingBlock(operand.id); break;
+        default: break;
+    }
+    for (const LxOperand& sub : operand.operands) {
+        if (!stable)
+            break;
+        const unsigned char traits = subtreeTraits(cache, sub);
+        stable = (traits & TRAIT_STABLE) != 0;
+        consuming = consuming && (traits & TRAIT_CONSUMING) != 0;
+    }
+    const unsigned char traits =
+        static_cast<unsigned char>((stable ? TRAIT_STABLE : 0) | (stable && consuming ? TRAIT_CONSUMING : 0));
+    cache.emplace(&operand, traits);
+    return traits;
+}
+
+// Runs longer than this keep only their first pass starts: a later run that
+// starts beyond them matches on its own (and records its own).
+constexpr std::size_t MAX_RUN_STARTS = std::size_t(1) << 22;
+
+}  // namespace
+
 // ---------------------------------------------------------------------------
 // General operand match
 
@@ -365,8 +378,13 @@ void LxParlune::matchOpd(LxOperand& operand, LxOperand& parent) {
     // it is shared by every statement and is never written.
     const bool root = rootOperand || &parent == &nullOperand;
     rootOperand = false;
-    if (root)
+    if (root) {
         matchDepth = 0;
+        if (!operandTraits.empty())
+            operandTraits.clear();
+        if (!repeatRuns.empty())
+            repeatRuns.clear();
+    }
     // Each level of the operand tree costs a few stack frames; a script
     // nested deeper than any real one ends the run with an error.
     struct DepthGuard {
@@ -470,7 +488,7 @@ void LxParlune::matchText(LxOperand& operand) {
         if (operand.attr[ATTR_CASE]) {
             if (upperSource != *captured || upperCapture.empty()) {
                 upperSource = *captured;
-                upperCapture = upperText(upperSource);
+                upperCapture = upperCodePoints(upperSource);
             }
             want = &upperCapture;
         } else {
@@ -481,22 +499,24 @@ void LxParlune::matchText(LxOperand& operand) {
     if (position == NPOS || position >= size)
         return;
 
+    // One past the last byte matched: under "~" the text's own code points
+    // decide how many bytes the match covers.
+    std::uint64_t end = NPOS;
     const std::uint64_t n = want->size();
-    bool equal = true;
-    if (n > 0) {
+    if (operand.attr[ATTR_CASE]) {
+        end = matchUpperAt(text, position, *want);
+    } else if (n == 0) {
+        end = position;
+    } else {
         std::uint64_t avail = 0;
         const char* data = text.window(position, n, avail);
-        if (data == nullptr)
-            equal = false;
-        else if (operand.attr[ATTR_CASE])
-            equal = equalsUpper(data, avail, *want, isAscii(*want));
-        else
-            equal = avail >= n && std::memcmp(data, want->data(), n) == 0;
+        if (data != nullptr && avail >= n && std::memcmp(data, want->data(), n) == 0)
+            end = position + n;
     }
-    if (equal) {
+    if (end != NPOS) {
         const std::uint64_t at = position;
-        addPosMatch(at, at + n - 1, operand);
-        setLogicPos(at + n, operand);
+        addPosMatch(at, end - 1, operand);
+        setLogicPos(end, operand);
     } else {
         addNegMatch(position, operand);
     }
@@ -602,6 +622,12 @@ void LxParlune::matchLogical(LxOperand& operand) {
             const std::uint64_t found = position == NPOS ? NPOS : findLiteral(text, subs[0], position);
             if (found != NPOS)
                 setPos(found);
+        } else if (subs[0].attr[ATTR_CASE] && !subs[0].attr[ATTR_NOT] && !subs[0].text.empty()) {
+            // The jump looks for the literal as matchText compares it, so
+            // that it never passes over a place where the literal matches.
+            const std::uint64_t found = position == NPOS ? NPOS : findUpper(text, subs[0].text, position);
+            if (found != NPOS)
+                setPos(found);
         } else {
             posToText(subs[0], position, NPOS);
         }
@@ -613,13 +639,78 @@ void LxParlune::matchLogical(LxOperand& operand) {
             movePos(operand.repeatLow, position);
     }
 
+    // Shortcuts of "repeat" over a stable subtree (see subtreeTraits).
+    // Replay: after a pass that matched without moving, the next pass would
+    // match the first sub-operand at the same place with the same outcome
+    // and stop at the count check; its outcome is taken from the pass before.
+    // Known run: an endless "repeat" over a consuming subtree that reaches a
+    // pass start of its last whole run (with at least its lower bound of
+    // passes behind it) would go on as that run did; it takes the rest of
+    // that run: its passes, its end and the widened result end.
+    const bool repeatStable = operand.id == OPD_REPEAT && !debug && !subs.empty() &&
+                              (subtreeTraits(operandTraits, operand) & TRAIT_STABLE) != 0;
+    const bool repeatKnown = repeatStable && negDepth == 0 && upperInfinite(operand) &&
+                             (subtreeTraits(operandTraits, operand) & TRAIT_CONSUMING) != 0;
+    const RepeatRun* knownRun = nullptr;
+    if (repeatKnown) {
+        const auto it = repeatRuns.find(&operand);
+        if (it != repeatRuns.end())
+            knownRun = &it->second;
+    }
+    const std::uint64_t lowCount = toCount(operand.repeatLow);
+    std::vector<std::uint64_t> runStarts;  // pass starts of this run, to be kept as a known run
+    bool runMoved = true;                  // every pass of this run that matched moved
+    bool tookKnownRun = false;
+    std::uint64_t lastPassStart = NPOS;
+    bool replay = false;
+    LxOperand* lastAfterFirst = nullptr;  // lastMatched right after the first sub-operand of the pass
+
     unsigned short word = WORD_FAIL;
     LxState pass;
     for (;;) {
         saveState(pass, operand);
         const std::uint64_t passStart = position;
+        lastPassStart = passStart;
 
-        if (subs.empty()) {
+        if (knownRun != nullptr && !replay && count > 0 && count >= lowCount) {
+            std::uint64_t done = NPOS;  // passes of the known run before this place
+            if (passStart == knownRun->end) {
+                done = knownRun->passes;
+            } else {
+                const auto at = std::lower_bound(knownRun->starts.begin(), knownRun->starts.end(), passStart);
+                if (at != knownRun->starts.end() && *at == passStart)
+                    done = static_cast<std::uint64_t>(at - knownRun->starts.begin());
+            }
+            if (done != NPOS) {
+                // The state the last pass of the run leaves after its undo.
+                const std::uint64_t rest = knownRun->passes - done;
+                count += rest;
+                if (rest > 0) {
+                    position = knownRun->end;
+                    const std::uint64_t last = (knownRun->end == NPOS ? text.size() : knownRun->end) - 1;
+                    if (resultEnd == NPOS || resultEnd < last)
+                        resultEnd = last;
+                    operand.matchEnd = resultEnd;
+                }
+                operand.matchCount = narrowCount(count);
+                operand.posUnchanged = true;
+                tookKnownRun = true;
+                word = WORD_UNDO_OK;
+                break;
+            }
+        }
+        if (repeatKnown && runStarts.size() < MAX_RUN_STARTS)
+            runStarts.push_back(passStart);
+
+        if (replay) {
+            replay = false;
+            operand.matchEnd = resultEnd;
+            lastMatched = lastAfterFirst;
+            rulePassStart = passStart;
+            ruleCount = &count;
+            word = logicalRepeat(subs[0], operand);
+            ruleCount = nullptr;
+        } else if (subs.empty()) {
             operand.posUnchanged = true;
             word = WORD_FAIL;
         } else {
@@ -639,6 +730,8 @@ void LxParlune::matchLogical(LxOperand& operand) {
                 } else {
                     matchOpd(sub, operand);
                 }
+                if (i == 0)
+                    lastAfterFirst = lastMatched;
                 if (operand.matchBegin == NPOS && sub.matchBegin != NPOS)
                     operand.matchBegin = sub.matchBegin;
                 operand.matchEnd = resultEnd;
@@ -675,6 +768,10 @@ void LxParlune::matchLogical(LxOperand& operand) {
         // End of the pass.
         if (position == passStart)
             operand.posUnchanged = true;
+        if (word == WORD_AGAIN && position == passStart) {
+            runMoved = false;
+            replay = repeatStable;
+        }
         if (word & ACT_UNDO) {
             restoreState(pass, operand);
             position = passStart;
@@ -712,6 +809,16 @@ void LxParlune::matchLogical(LxOperand& operand) {
             position = next;
         }
         operand.roundCount = 0;
+    }
+
+    // A whole run that ended at a failed pass is kept for later runs.
+    if (repeatKnown && !tookKnownRun && runMoved && word == WORD_UNDO_OK) {
+        if (runStarts.size() > count)
+            runStarts.resize(count);  // without the start of the failed pass
+        RepeatRun& run = repeatRuns[&operand];
+        run.starts.swap(runStarts);
+        run.passes = count;
+        run.end = lastPassStart;
     }
 
     // Last check: a sub-operand with "last" or "notlast" asked to compare the

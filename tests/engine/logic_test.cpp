@@ -318,6 +318,8 @@ TEST(Logic, JumpsToLeadingOperandsGiveTheSameResultsAsSteps) {
     const std::vector<Pair> pairs = {
         {"matchEnd find('TT')\nloop", "matchEnd find(pure 'TT')\nloop"},
         {"matchEnd find(~'tt' 'x')\nloop", "matchEnd find(pure ~'tt' 'x')\nloop"},
+        {"matchEnd find(~'\xC3\x9F' 'x')\nloop", "matchEnd find(pure ~'\xC3\x9F' 'x')\nloop"},
+        {"matchEnd find(~'\xC5\xBFt')\nloop", "matchEnd find(pure ~'\xC5\xBFt')\nloop"},
         {"matchEnd find('T' letter)\nloop", "matchEnd find(pure 'T' letter)\nloop"},
         {"match find(bow 'a'); ifMatch matchEnd find(eow); loop;",
          "match find(pure bow 'a'); ifMatch matchEnd find(pure eow); loop;"},
@@ -336,6 +338,7 @@ TEST(Logic, JumpsToLeadingOperandsGiveTheSameResultsAsSteps) {
         "xy",
         "x",
         "",
+        "\xC3\x9Fx \xE1\xBA\x9EX \xC3\x9F\xC3\x9Fx \xC5\xBFt \xC5\xBFT st TTx",
         "xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxy",
     };
     for (const Pair& pair : pairs) {
