@@ -15,6 +15,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "engine/LxParlune.h"
@@ -242,18 +243,30 @@ inline RunResults runInMemory(Parlune::LxParlune& engine, const std::string& tex
     return out;
 }
 
-// A file of the scratch folder of this test process holding the bytes. The
-// long example writes files of up to 200 MB, again and again: they are kept
-// in memory where the system has a memory file system, so that the disk
-// does not set the pace.
-inline std::string fileWith(const std::string& bytes) {
-    static ScratchFolder folder("parlune-paths-", std::filesystem::is_directory("/dev/shm")
-                                                      ? std::filesystem::path("/dev/shm")
-                                                      : std::filesystem::temp_directory_path());
-    const std::string path = folder.file("text");
-    writeFile(path, bytes);
-    return path;
-}
+// A file holding the bytes, removed when the object goes. The long example
+// writes files of 100 MB and more: they are kept in memory where the system
+// has a memory file system, so that the disk does not set the pace.
+class PathFile {
+public:
+    explicit PathFile(const std::string& bytes) {
+        static ScratchFolder folder("parlune-paths-", std::filesystem::is_directory("/dev/shm")
+                                                          ? std::filesystem::path("/dev/shm")
+                                                          : std::filesystem::temp_directory_path());
+        path_ = folder.file("text");
+        writeFile(path_, bytes);
+    }
+    ~PathFile() {
+        std::error_code ignored;
+        std::filesystem::remove(path_, ignored);
+    }
+    PathFile(const PathFile&) = delete;
+    PathFile& operator=(const PathFile&) = delete;
+
+    const std::string& path() const { return path_; }
+
+private:
+    std::string path_;
+};
 
 // The engine over a file, opened with the encoding id.
 inline RunResults runOnFile(Parlune::LxParlune& engine, const std::string& path, int encoding) {
@@ -342,7 +355,8 @@ inline void expectPath(Parlune::LxParlune& engine, const std::string& text, cons
             break;
         }
         case PATH_UTF8_FILE: {
-            const RunResults got = runOnFile(engine, fileWith(text), Parlune::ENC_UTF8);
+            const PathFile file(text);
+            const RunResults got = runOnFile(engine, file.path(), Parlune::ENC_UTF8);
             expectSame(got, want, name);
             EXPECT_EQ(got.position, want.position) << name;
             break;
@@ -351,11 +365,11 @@ inline void expectPath(Parlune::LxParlune& engine, const std::string& text, cons
             // The test writes no UTF-16 file for a text that is not
             // well-formed UTF-8: such rows must skip the UTF-16 paths.
             ASSERT_TRUE(isUtf8(text)) << name;
-            const std::string path = fileWith(utf16le(text));
+            const PathFile file(utf16le(text));
             for (int type : {1, 2, 3}) {
                 ScopedPositionType setting(type);
                 const std::string where = std::string(name) + ", positionType " + std::to_string(type);
-                const RunResults got = runOnFile(engine, path, Parlune::ENC_UTF16L);
+                const RunResults got = runOnFile(engine, file.path(), Parlune::ENC_UTF16L);
                 expectSame(got, asUtf16(want, text, type), where.c_str());
                 EXPECT_EQ(got.positionType, type) << where;
                 EXPECT_EQ(got.position, want.position) << where;
@@ -370,7 +384,8 @@ inline void expectPath(Parlune::LxParlune& engine, const std::string& text, cons
             const std::string marked = "\xEF\xBB\xBF" + text;
             ScopedPositionType setting(2);
             const RunResults reference = runInMemory(engine, marked);
-            const RunResults got = runOnFile(engine, fileWith("\xFF\xFE" + utf16le(text)), Parlune::ENC_DEFAULT);
+            const PathFile file("\xFF\xFE" + utf16le(text));
+            const RunResults got = runOnFile(engine, file.path(), Parlune::ENC_DEFAULT);
             expectSame(got, asUtf16(reference, marked, 2), name);
             EXPECT_EQ(got.position, reference.position) << name;
             break;
