@@ -74,7 +74,7 @@ inline Outcome run(const std::string& script, const std::string& subject) {
 // Each row runs along every path of support/engine_paths.h; `skip` names the
 // paths a row cannot take and `why` says why.
 struct Case {
-    const char* script;
+    std::string script;
     std::string text;
     std::vector<Hit> want;
     unsigned skip = 0;
