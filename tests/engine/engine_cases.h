@@ -1,5 +1,6 @@
 // Shared by the engine's run and matching tests: compile a script, run it over
-// a text and compare every stored result with its byte positions.
+// a text and compare every stored result with its byte positions; check()
+// then runs each row along every other way to the text as well.
 #pragma once
 
 #include <gtest/gtest.h>

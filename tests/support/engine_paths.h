@@ -275,6 +275,8 @@ inline RunResults runOnFile(Parlune::LxParlune& engine, const std::string& path,
     return takeResults(engine, matched);
 }
 
+// Position pairs as text, so that a difference shows "nPos" and "none"
+// rather than twenty-digit numbers.
 inline std::string describe(const std::vector<std::vector<std::uint64_t>>& positions) {
     std::string out;
     for (const std::vector<std::uint64_t>& pair : positions) {
@@ -282,7 +284,12 @@ inline std::string describe(const std::vector<std::vector<std::uint64_t>>& posit
         for (std::size_t i = 0; i < pair.size(); ++i) {
             if (i > 0)
                 out += ",";
-            out += pair[i] == std::uint64_t(-1) ? "nPos" : pair[i] == std::uint64_t(-2) ? "none" : std::to_string(pair[i]);
+            if (pair[i] == std::uint64_t(-1))
+                out += "nPos";
+            else if (pair[i] == std::uint64_t(-2))
+                out += "none";
+            else
+                out += std::to_string(pair[i]);
         }
         out += ")";
     }
