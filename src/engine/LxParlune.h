@@ -191,6 +191,10 @@ public:
 // The process-wide default engine; nothing runs it.
 extern LxParlune nullParlune;
 
+// Test switch: when set, "find" steps code point by code point and never
+// jumps to the next place its leading operand matches (LxParlune_Logic.cpp).
+extern bool findJumpsOff;
+
 // Brings the result set of an engine that ran over the UTF-8 form of a
 // caller's text back into the caller's encoding and position type
 // (reencode.cpp).

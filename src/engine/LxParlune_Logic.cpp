@@ -602,6 +602,8 @@ void LxParlune::matchBlock(LxOperand& operand) {
 // ---------------------------------------------------------------------------
 // Logical operands
 
+bool findJumpsOff = false;
+
 void LxParlune::matchLogical(LxOperand& operand) {
     operand.matchCount = 0;
     operand.roundCount = 0;
@@ -614,8 +616,9 @@ void LxParlune::matchLogical(LxOperand& operand) {
     // The fast search may replace the one-code-point steps of "find" when its
     // first sub-operand is a plain literal or block: between two places where
     // that operand matches, every pass fails at once and is undone.
-    const bool literalLead = operand.id == OPD_FIND && !subs.empty() && plainLiteral(subs[0]);
-    const bool blockLead = operand.id == OPD_FIND && !subs.empty() && !literalLead && plainLead(subs[0]);
+    const bool literalLead = !findJumpsOff && operand.id == OPD_FIND && !subs.empty() && plainLiteral(subs[0]);
+    const bool blockLead =
+        !findJumpsOff && operand.id == OPD_FIND && !subs.empty() && !literalLead && plainLead(subs[0]);
 
     if (operand.id == OPD_FIND && !subs.empty() && textOpd(subs[0].id)) {
         if (literalLead) {

@@ -12,6 +12,7 @@
 #include "engine/LxParlune.h"
 #include "runtime/LxTemplate.h"
 #include "runtime/error.h"
+#include "support/engine_paths.h"
 
 using namespace Parlune;
 
@@ -682,6 +683,68 @@ TEST(ExampleTables, EveryExampleStoresItsExpectedResults) {
         }
     }
 }
+
+// Every example again, each along one of the other ways to a text (a copy
+// of the engine, "find" without jumps, a UTF-8 file, a UTF-16LE file with
+// and without its byte order mark): each stores what the run over the text
+// as a string stores, its expected result texts at the same places.
+class ExamplePaths : public ::testing::TestWithParam<unsigned> {};
+
+// Examples that leave out a path, and why.
+struct PathMark {
+    const char* list;
+    std::size_t number;
+    unsigned skip;
+    const char* why;
+};
+
+const std::vector<PathMark>& pathMarks() {
+    static const std::vector<PathMark> marks = {
+        {"user", 47, support::PATH_UTF16_FILE | support::PATH_UTF16_MARK,
+         "100 MB: its UTF-16 file (200 MB) is read whole and converted, and the positions are mapped over "
+         "100 million characters, three times; tens of seconds, minutes under the sanitizers. What the "
+         "UTF-16 paths do is the same for every other example, and the UTF-8 file path reads this one "
+         "through the read window."},
+    };
+    return marks;
+}
+
+unsigned skippedPaths(const char* list, std::size_t number) {
+    for (const PathMark& mark : pathMarks())
+        if (std::string(mark.list) == list && mark.number == number)
+            return mark.skip;
+    return 0;
+}
+
+TEST_P(ExamplePaths, EveryExampleStoresItsExpectedResults) {
+    struct List {
+        const char* name;
+        const std::vector<LxExmpl>* examples;
+    };
+    for (const List& list : {List{"user", &userExamples}, List{"test", &testExamples},
+                             List{"single", &singleExample}}) {
+        for (std::size_t i = 0; i < list.examples->size(); ++i) {
+            const LxExmpl& example = (*list.examples)[i];
+            if (skippedPaths(list.name, i + 1) & GetParam())
+                continue;
+            SCOPED_TRACE(std::string(list.name) + " example " + std::to_string(i + 1) + ": " +
+                         example.source);
+            for (const char* name : {"roadMarker", "streetName", "postCode"})
+                templates.clear(name);
+            clearError();
+            LxParlune engine(example.source, 2);
+            ASSERT_EQ(getErrorMsg(), "");
+            const std::string text = example.fullText();
+            support::RunResults want = support::runInMemory(engine, text);
+            EXPECT_EQ(want.error, "");
+            EXPECT_EQ(want.texts, example.expected);
+            want.texts = example.expected;
+            support::expectPath(engine, text, want, GetParam());
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Along, ExamplePaths, support::otherPaths(), support::PathTestName());
 
 // Four keywords appear only in rows beyond the forty given in full; the lists
 // still show each of them at work.

@@ -1,5 +1,6 @@
 // Shared by the engine's run and matching tests: compile a script, run it over
-// a text and compare every stored result with its byte positions.
+// a text and compare every stored result with its byte positions; check()
+// then runs each row along every other way to the text as well.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -12,6 +13,7 @@
 
 #include "engine/LxParlune.h"
 #include "runtime/error.h"
+#include "support/engine_paths.h"
 
 namespace enginecases {
 
@@ -69,18 +71,38 @@ inline Outcome run(const std::string& script, const std::string& subject) {
     return run(*engine, subject);
 }
 
+// A row: a script, the text it runs over and every result it must store.
+// Each row runs along every path of support/engine_paths.h; `skip` names the
+// paths a row cannot take and `why` says why.
 struct Case {
-    const char* script;
+    std::string script;
     std::string text;
     std::vector<Hit> want;
+    unsigned skip = 0;
+    const char* why = nullptr;
 };
 
 inline void check(const std::vector<Case>& cases) {
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string("script: ") + c.script + "  text: " + c.text);
-        const Outcome out = run(c.script, c.text);
-        EXPECT_EQ(out.error, "");
-        EXPECT_EQ(out.hits, c.want);
+        std::unique_ptr<Parlune::LxParlune> engine(compile(c.script));
+        const support::RunResults memory = support::runInMemory(*engine, c.text);
+        std::vector<Hit> hits;
+        for (std::size_t i = 0; i < memory.texts.size(); ++i)
+            hits.push_back({memory.texts[i], memory.positions[i][0], memory.positions[i][1]});
+        EXPECT_EQ(memory.error, "");
+        EXPECT_EQ(hits, c.want);
+        EXPECT_EQ(c.skip == 0, c.why == nullptr) << "a row that skips a path says why";
+        // Every other path must store the row's results; the outcome and
+        // the tags are those of the run in memory.
+        support::RunResults want = memory;
+        want.texts.clear();
+        want.positions.clear();
+        for (const Hit& hit : c.want) {
+            want.texts.push_back(hit.text);
+            want.positions.push_back({hit.begin, hit.end});
+        }
+        support::expectEveryPath(*engine, c.text, want, c.skip);
     }
 }
 

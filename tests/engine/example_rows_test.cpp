@@ -10,6 +10,7 @@
 #include "runtime/LxTemplate.h"
 #include "runtime/error.h"
 #include "runtime/startup.h"
+#include "support/engine_paths.h"
 
 using namespace Parlune;
 
@@ -21,6 +22,8 @@ struct Row {
     const char* script;
     std::string text;
     std::vector<std::string> want;
+    unsigned skip = 0;          // paths the row leaves out
+    const char* why = nullptr;  // and why
 };
 
 // User example 47 runs over 100,000,000 bytes "X" followed by "TT".
@@ -87,7 +90,11 @@ const std::vector<Row>& rows() {
          {"testa", "testb"}},
         {"user", 47, "match find( ~'t' 'T' )",
          "",
-         {"TT"}},
+         {"TT"},
+         support::PATH_UTF8_FILE | support::PATH_UTF16_FILE | support::PATH_UTF16_MARK,
+         "100 MB: the examples tables test takes this example through the UTF-8 file, whose 100 MB cross "
+         "the read window; a UTF-16 file of it (200 MB, read whole, positions mapped over 100 million "
+         "characters three times) would take minutes under the sanitizers."},
         {"test", 7, "match each ( ('test' blank) ('all' blank) ('each') )",
          "test all each cases",
          {"test all each"}},
@@ -155,12 +162,18 @@ const std::vector<Row>& rows() {
     return table;
 }
 
-TEST(ExampleRows, EveryRowStoresItsExpectedResults) {
+// Runs every row over its text as a string and checks what it stores; then,
+// unless the path is the string itself, along the path, which must store
+// the same.
+void checkRows(unsigned path) {
     // The template row defines its template; a definition left from an
     // earlier run in this process would clash with it.
     templates.clear("roadMarker");
     ASSERT_EQ(rows().size(), 40u);
     for (const Row& row : rows()) {
+        EXPECT_EQ(row.skip == 0, row.why == nullptr) << "a row that leaves out a path says why";
+        if (row.skip & path)
+            continue;
         SCOPED_TRACE(std::string(row.list) + " example " + std::to_string(row.number) + ": " + row.script);
         LxParlune engine(row.script, 2);
         ASSERT_EQ(getErrorMsg(), "");
@@ -187,8 +200,26 @@ TEST(ExampleRows, EveryRowStoresItsExpectedResults) {
             }
         }
         engine.text.reset();
+        if (path != support::PATH_MEMORY) {
+            support::RunResults want = support::takeResults(engine, matched);
+            want.texts = row.want;
+            support::expectPath(engine, subject, want, path);
+        }
         templates.clear("roadMarker");
     }
 }
+
+TEST(ExampleRows, EveryRowStoresItsExpectedResults) {
+    checkRows(support::PATH_MEMORY);
+}
+
+// The same rows along the other ways to a text, one test for each.
+class ExampleRowPaths : public ::testing::TestWithParam<unsigned> {};
+
+TEST_P(ExampleRowPaths, EveryRowStoresItsExpectedResults) {
+    checkRows(GetParam());
+}
+
+INSTANTIATE_TEST_SUITE_P(Along, ExampleRowPaths, support::otherPaths(), support::PathTestName());
 
 }  // namespace

@@ -348,6 +348,15 @@ TEST(Logic, JumpsToLeadingOperandsGiveTheSameResultsAsSteps) {
             const Outcome stepping = run(pair.stepping, text);
             EXPECT_EQ(jumping.hits, stepping.hits);
             EXPECT_EQ(jumping.matched, stepping.matched);
+            // The same script with the jumps switched off steps as well.
+            Outcome switchedOff;
+            {
+                support::StepsOnly steps;
+                switchedOff = run(pair.jumping, text);
+            }
+            EXPECT_EQ(jumping.hits, switchedOff.hits);
+            EXPECT_EQ(jumping.matched, switchedOff.matched);
+            EXPECT_EQ(jumping.position, switchedOff.position);
         }
     }
     // The pairs find something at all.

@@ -29,8 +29,11 @@ namespace support {
 // is empty when no folder could be made.
 class ScratchFolder {
 public:
-    explicit ScratchFolder(const std::string& prefix = "parlune-test-") {
-        std::string pattern = (std::filesystem::temp_directory_path() / (prefix + "XXXXXX")).string();
+    explicit ScratchFolder(const std::string& prefix = "parlune-test-")
+        : ScratchFolder(prefix, std::filesystem::temp_directory_path()) {}
+    // The same under another folder.
+    ScratchFolder(const std::string& prefix, const std::filesystem::path& base) {
+        std::string pattern = (base / (prefix + "XXXXXX")).string();
         if (mkdtemp(pattern.data()) != nullptr)
             path_ = pattern;
     }
