@@ -18,6 +18,7 @@
 #include "runtime/state.h"
 #include "text/encoding.h"
 #include "text/finders.h"
+#include "text/fileread.h"
 #include "text/filewriter.h"
 #include "text/utf8.h"
 
@@ -129,19 +130,6 @@ struct SourceFile {
   }
 };
 
-// Reads up to `size` bytes at `offset`; the count read, or -1.
-long long readAt(int fd, char* data, std::size_t size, std::uint64_t offset) {
-  std::size_t done = 0;
-  while (done < size) {
-    const ssize_t n = pread(fd, data + done, size - done, static_cast<off_t>(offset + done));
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) return -1;
-    if (n == 0) break;
-    done += static_cast<std::size_t>(n);
-  }
-  return static_cast<long long>(done);
-}
-
 // The encoding a byte order mark at the start of the bytes names, else 1.
 int markedEncoding(std::string_view start) {
   if (start.substr(0, 2) == "\xFE\xFF") return 4;
@@ -166,15 +154,18 @@ std::size_t droppedMark(std::string_view start, int from, int to) {
 bool fileConvert(const std::string& source, const std::string& target, int sourceEncoding, int targetEncoding) {
   clearError();
   SourceFile input;
-  input.fd = open(source.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-  struct stat info {};
-  if (input.fd < 0 || fstat(input.fd, &info) != 0 || S_ISDIR(info.st_mode)) {
-    setError(ERR_FILE + ", cannot open '" + source + "'");
+  std::uint64_t size = 0;
+  OpenFailure why = OpenFailure::none;
+  // A pipe or a device has no end to convert up to; it is never opened.
+  input.fd = openRegularFile(source, size, why);
+  if (input.fd < 0) {
+    setError(why == OpenFailure::notRegular ? notRegularMessage(source)
+                                            : ERR_FILE + ", cannot open '" + source + "'");
     return false;
   }
-  // A pipe or a device has no end to convert up to.
-  if (!S_ISREG(info.st_mode)) {
-    setError(ERR_FILE + ", not a regular file '" + source + "'");
+  struct stat info {};
+  if (fstat(input.fd, &info) != 0) {
+    setError(ERR_FILE + ", cannot open '" + source + "'");
     return false;
   }
 
@@ -187,8 +178,8 @@ bool fileConvert(const std::string& source, const std::string& target, int sourc
   }
 
   char head[4] = {0, 0, 0, 0};
-  const long long headSize = readAt(input.fd, head, sizeof head, 0);
-  const std::string_view start(head, headSize > 0 ? static_cast<std::size_t>(headSize) : 0);
+  const std::uint64_t headSize = readAt(input.fd, head, std::min<std::uint64_t>(size, sizeof head), 0);
+  const std::string_view start(head, static_cast<std::size_t>(headSize));
   int from = sourceEncoding;
   if (from == 1) from = markedEncoding(start);
   if (from == 1) from = config.encoding;
@@ -199,7 +190,6 @@ bool fileConvert(const std::string& source, const std::string& target, int sourc
   if (to == 1) to = getBestEncoding(1);
 
   const std::uint64_t limit = static_cast<std::uint64_t>(config.maxFileSize > 0 ? config.maxFileSize : 0) * 1000000ULL;
-  const std::uint64_t size = static_cast<std::uint64_t>(info.st_size);
   if (size > limit) {
     setError(ERR_FILE + ", file too big to scan '" + source + "'");
     return false;
@@ -223,8 +213,7 @@ bool fileConvert(const std::string& source, const std::string& target, int sourc
   std::size_t carried = 0;  // bytes of a character cut by the end of the last piece
   while (offset + carried < size) {
     const std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(piece, size - offset - carried));
-    const long long got = readAt(input.fd, in.get() + carried, want, offset + carried);
-    if (got != static_cast<long long>(want)) {
+    if (readAt(input.fd, in.get() + carried, want, offset + carried) != want) {
       writer.abort();
       setError(ERR_FILE + ", cannot read '" + source + "'");
       return false;

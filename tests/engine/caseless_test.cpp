@@ -135,6 +135,9 @@ TEST(Caseless, LiteralAtThePosition) {
     });
 }
 
+// Bytes that are no UTF-8 have no UTF-16 form to write a file with.
+const char* const NO_UTF16_FORM = "the text holds bytes that are no UTF-8";
+
 TEST(Caseless, CapturesCompareTheirOwnCodePoints) {
     const std::string text = "Stra" + SHARP + "e / STRA" + CAPITAL_SHARP + "E / strasse";
     check({
@@ -142,8 +145,9 @@ TEST(Caseless, CapturesCompareTheirOwnCodePoints) {
          {{"Stra" + SHARP + "e", 0, 6}, {"STRA" + CAPITAL_SHARP + "E", 10, 17}}},
         // Bytes that are no UTF-8 equal only themselves: a question mark does
         // not stand for them.
-        {"match char\nname #b#\nend\nmatchEnd find(~#b#)\nloop", "\xFF?\xFF", {{"\xFF", 0, 0}, {"\xFF", 2, 2}}},
-        {"matchEnd find(~'?')\nloop", "\xFF?\xFF", {{"?", 1, 1}}},
+        {"match char\nname #b#\nend\nmatchEnd find(~#b#)\nloop", "\xFF?\xFF", {{"\xFF", 0, 0}, {"\xFF", 2, 2}},
+         support::PATH_UTF16_FILE | support::PATH_UTF16_MARK, NO_UTF16_FORM},
+        {"matchEnd find(~'?')\nloop", "\xFF?\xFF", {{"?", 1, 1}}, support::PATH_UTF16_FILE | support::PATH_UTF16_MARK, NO_UTF16_FORM},
     });
 }
 
