@@ -3,7 +3,7 @@
 set -euo pipefail
 cd "$(dirname "$0")"
 
-packages=(cmake g++ make libpoco-dev googletest libgtest-dev libgmock-dev libbenchmark-dev poppler-utils pandoc)
+packages=(cmake g++ make libpoco-dev googletest libgtest-dev libgmock-dev libbenchmark-dev poppler-utils pandoc clang-format)
 missing=()
 for p in "${packages[@]}"; do
   dpkg -s "$p" >/dev/null 2>&1 || missing+=("$p")

@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
-# Checks of the built program as a user meets it: the commands the README
-# shows, and the built-in example lists once the program carries them.
+# Checks of the built program as a user meets it: a first run of each kind
+# (script, loop, nearest search, replace, folder search) and the built-in
+# example lists. The README's and the guide's own examples are checked word
+# for word by tests/cli/guide.sh.
 # Usage: tests/program-checks.sh path-of-parlune
 # Runs in a scratch folder with its own settings file; nothing of the
 # user's is read or written.
@@ -29,20 +31,20 @@ check() {
   fi
 }
 
-check "README: a script" $'[6, 10] "world"\n\ntotal results: 1\n\n' \
+check "first run: a script" $'[6, 10] "world"\n\ntotal results: 1\n\n' \
   "match find('world')" "hello world"
-check "README: a loop" \
+check "first run: a loop" \
   $'[15, 19] "apple"\n[22, 24] "ape"\n[26, 28] "and"\n[30, 34] "award"\n\ntotal results: 4\n\n' \
   "match find(bow 'a'); ifMatch matchEnd find(eow); loop;" "Find the words apple, ape and award."
-check "README: nearest search" \
+check "first run: nearest search" \
   $'[4, 8] "color", "0.83333333"\n[26, 32] "colours", "0.85714286"\n\ntotal results: 2\n\n' \
   -f 0.8 "colour" "The color of the sky, the colours of the sea"
-check "README: replace" $'X X\ntotal results: 1\n\n' \
+check "first run: replace" $'X X\ntotal results: 1\n\n' \
   -r "X" "matchend find(word); loop" "one two"
 mkdir notes
 printf 'buy apples\n' > notes/shop.txt
 printf 'no fruit\n' > notes/misc.txt
-check "README: folder search" $'File: notes/shop.txt,[4, 8] "apple"\n\n' \
+check "first run: folder search" $'File: notes/shop.txt,[4, 8] "apple"\n\n' \
   -p notes -q txt "match find('apple')"
 
 # The built-in example lists: every example must store exactly its expected
