@@ -17,6 +17,7 @@
 #include "runtime/state.h"
 #include "text/charclass.h"
 #include "text/finders.h"
+#include "text/globals.h"
 #include "text/numbers.h"
 #include "text/textutil.h"
 #include "text/utf8.h"
@@ -24,8 +25,6 @@
 namespace Parlune {
 
 namespace {
-
-constexpr std::uint64_t NPOS = std::uint64_t(-1);
 
 // Attribute flags of an operand, by keyword code.
 constexpr int ATTR_CASE = 0;

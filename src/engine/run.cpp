@@ -14,13 +14,12 @@
 #include "runtime/helpers.h"
 #include "runtime/state.h"
 #include "runtime/tempSettings.h"
+#include "text/globals.h"
 #include "text/utf8.h"
 
 namespace Parlune {
 
 namespace {
-
-constexpr std::uint64_t NPOS = std::uint64_t(-1);
 
 // Statement codes.
 enum : std::uint16_t {

@@ -11,13 +11,13 @@
 
 #include "runtime/state.h"
 #include "text/charclass.h"
+#include "text/globals.h"
 #include "text/utf8.h"
 
 namespace Parlune {
 
 namespace {
 
-constexpr std::uint64_t NPOS = static_cast<std::uint64_t>(-1);
 constexpr unsigned char CR = 0x0D;
 constexpr unsigned char LF = 0x0A;
 
