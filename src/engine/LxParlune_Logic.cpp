@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "engine/LxParlune.h"
+#include "language/codes.h"
 #include "runtime/error.h"
 #include "runtime/helpers.h"
 #include "runtime/state.h"
@@ -25,34 +26,6 @@
 namespace Parlune {
 
 namespace {
-
-// Attribute flags of an operand, by keyword code.
-constexpr int ATTR_CASE = 0;
-constexpr int ATTR_NOT = 1;
-constexpr int ATTR_AT = 8;
-constexpr int ATTR_SKIP = 9;
-constexpr int ATTR_TEST = 10;
-constexpr int ATTR_TRY = 11;
-constexpr int ATTR_LAST = 12;
-constexpr int ATTR_NOTLAST = 13;
-constexpr int ATTR_UNLESS = 14;
-constexpr int ATTR_POSITIONAL = 15;
-
-// Operand kinds.
-constexpr std::uint16_t KIND_TEXT = 1;
-constexpr std::uint16_t KIND_NAME = 2;
-constexpr std::uint16_t KIND_NUMBER = 3;
-constexpr std::uint16_t KIND_RANGE = 4;
-constexpr std::uint16_t KIND_BLOCK = 5;
-constexpr std::uint16_t KIND_LOGICAL = 6;
-
-// Logical keyword codes.
-constexpr std::uint16_t OPD_FIND = 13;
-constexpr std::uint16_t OPD_FINDAT = 14;
-constexpr std::uint16_t OPD_REPEAT = 16;
-constexpr std::uint16_t OPD_ISNUMBER = 17;
-constexpr std::uint16_t OPD_ISUPPER = 19;
-constexpr std::uint16_t OPD_ISLOWER = 20;
 
 // Bits of the action word a rule gives back.
 constexpr unsigned short ACT_NEXT = 1;
@@ -130,7 +103,7 @@ void resetMatchState(LxOperand& operand) {
 bool plainLiteral(const LxOperand& operand) {
     if (operand.kind != KIND_TEXT || operand.text.empty())
         return false;
-    for (int flag = 1; flag < 16; ++flag)
+    for (int flag = ATTR_NOT; flag <= ATTR_POSITIONAL; ++flag)
         if (operand.attr[flag])
             return false;
     return true;
@@ -228,11 +201,11 @@ BlockTest mark(BlockTest::Shape shape, std::uint64_t at) {
 BlockTest testBlock(LxAccess& text, const LxOperand& operand, std::uint64_t a, std::uint64_t size) {
     char32_t cp = INVALID_CP;
     switch (operand.id) {
-        case 23:  // space
+        case OPD_SPACE:
             return text.get(a) == 0x20 ? stretch(a, a, size) : BlockTest();
-        case 24:  // blank
+        case OPD_BLANK:
             return stretch(a, findBlank(text, a), size);
-        case 25: {  // char
+        case OPD_CHAR: {
             const auto d = getCP(text, a, cp);
             if (d <= 0)
                 return BlockTest();
@@ -246,34 +219,34 @@ BlockTest testBlock(LxAccess& text, const LxOperand& operand, std::uint64_t a, s
             }
             return stretch(a, a + static_cast<std::uint64_t>(d) - 1, size);
         }
-        case 26: {  // letter
+        case OPD_LETTER: {
             const auto d = getCP(text, a, cp);
             return d > 0 && isLetter(cp) ? stretch(a, a + static_cast<std::uint64_t>(d) - 1, size) : BlockTest();
         }
-        case 27: {  // digit
+        case OPD_DIGIT: {
             const auto d = getCP(text, a, cp);
             bool flags[16];
             std::memcpy(flags, operand.attr, sizeof(flags));
             return d > 0 && isDigit(cp, flags) ? stretch(a, a + static_cast<std::uint64_t>(d) - 1, size)
                                                : BlockTest();
         }
-        case 28:  // word
+        case OPD_WORD:
             return stretch(a, findWord(text, a), size);
-        case 29:  // bos
+        case OPD_BOS:
             return mark(BlockTest::BEGIN, testBOS(text, a));
-        case 30:  // eos
+        case OPD_EOS:
             return stretch(a, findEOS(text, a), size);
-        case 31:  // bol
+        case OPD_BOL:
             return mark(BlockTest::BEGIN, testBOL(text, a));
-        case 32:  // eol
+        case OPD_EOL:
             return stretch(a, findEOL(text, a), size);
-        case 33:  // bot
+        case OPD_BOT:
             return mark(BlockTest::BEGIN, a == 0 ? 0 : NPOS);
-        case 35:  // bow
+        case OPD_BOW:
             return mark(BlockTest::BEGIN, testBOW(text, a));
-        case 36:  // eow
+        case OPD_EOW:
             return mark(BlockTest::END, findEOW(text, a));
-        case 37:  // bomark
+        case OPD_BOMARK:
             return stretch(a, findBOMark(text, a), size);
         default:  // eot never inside the text; unknown codes match nothing
             return BlockTest();
@@ -286,9 +259,9 @@ BlockTest testBlock(LxAccess& text, const LxOperand& operand, std::uint64_t a, s
 bool plainLead(const LxOperand& operand) {
     if (operand.kind == KIND_TEXT)
         return plainLiteral(operand);
-    if (operand.kind != KIND_BLOCK || operand.id < 23 || operand.id > 37 || operand.id == 34)
+    if (operand.kind != KIND_BLOCK || operand.id < OPD_SPACE || operand.id > OPD_BOMARK || operand.id == OPD_EOT)
         return false;
-    for (int flag = 0; flag < 16; ++flag)
+    for (int flag = ATTR_CASE; flag <= ATTR_POSITIONAL; ++flag)
         if (operand.attr[flag])
             return false;
     return true;
@@ -329,7 +302,7 @@ constexpr unsigned char TRAIT_STABLE = 1;
 constexpr unsigned char TRAIT_CONSUMING = 2;
 
 bool consumingBlock(std::uint16_t id) {
-    return (id >= 23 && id <= 28) || id == 30 || id == 32 || id == 37;
+    return (id >= OPD_SPACE && id <= OPD_WORD) || id == OPD_EOS || id == OPD_EOL || id == OPD_BOMARK;
 }
 
 unsigned char subtreeTraits(std::unordered_map<const LxOperand*, unsigned char>& cache, const LxOperand& operand) {
@@ -552,9 +525,9 @@ void LxParlune::matchBlock(LxOperand& operand) {
 
     if (a == NPOS) {
         bool hit = false;
-        if (operand.id == 34) {  // eot
+        if (operand.id == OPD_EOT) {
             hit = true;
-        } else if (operand.id == 36 && size > 0) {  // eow after a final letter
+        } else if (operand.id == OPD_EOW && size > 0) {  // a word that ends the text
             const std::uint64_t lastCp = getPrevCP(text, NPOS);
             hit = lastCp != NPOS && isLetter(getCP(text, lastCp));
         }
@@ -563,7 +536,7 @@ void LxParlune::matchBlock(LxOperand& operand) {
         return;
     }
 
-    if (operand.id == 38) {  // move
+    if (operand.id == OPD_MOVE) {
         std::uint64_t target = a;
         if (std::isnan(operand.repeatLow))
             movePos(1, target);
@@ -747,18 +720,18 @@ void LxParlune::matchLogical(LxOperand& operand) {
                 rulePassStart = passStart;
                 ruleCount = &count;
                 switch (operand.id) {
-                    case 9: word = logicalAll(sub, operand); break;
-                    case 10: word = logicalAny(sub, operand); break;
-                    case 11: word = logicalEach(sub, operand); break;
-                    case 12: word = logicalEvery(sub, operand); break;
-                    case 13: word = logicalFind(sub, operand); break;
-                    case 14: word = logicalFindAt(sub, operand); break;
-                    case 15: word = logicalBreak(sub, operand); break;
-                    case 16: word = logicalRepeat(sub, operand); break;
-                    case 17: word = logicalIsNumber(sub, operand); break;
-                    case 18: word = logicalIsWord(sub, operand); break;
-                    case 19: word = logicalIsCase(sub, operand, SELECT_UPPER); break;
-                    case 20: word = logicalIsCase(sub, operand, SELECT_LOWER); break;
+                    case OPD_ALL: word = logicalAll(sub, operand); break;
+                    case OPD_ANY: word = logicalAny(sub, operand); break;
+                    case OPD_EACH: word = logicalEach(sub, operand); break;
+                    case OPD_EVERY: word = logicalEvery(sub, operand); break;
+                    case OPD_FIND: word = logicalFind(sub, operand); break;
+                    case OPD_FINDAT: word = logicalFindAt(sub, operand); break;
+                    case OPD_BREAK: word = logicalBreak(sub, operand); break;
+                    case OPD_REPEAT: word = logicalRepeat(sub, operand); break;
+                    case OPD_ISNUMBER: word = logicalIsNumber(sub, operand); break;
+                    case OPD_ISWORD: word = logicalIsWord(sub, operand); break;
+                    case OPD_ISUPPER: word = logicalIsCase(sub, operand, SELECT_UPPER); break;
+                    case OPD_ISLOWER: word = logicalIsCase(sub, operand, SELECT_LOWER); break;
                     default: word = WORD_FAIL; break;
                 }
                 ruleCount = nullptr;

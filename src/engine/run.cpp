@@ -9,6 +9,7 @@
 #include <string>
 
 #include "engine/LxParlune.h"
+#include "language/codes.h"
 #include "runtime/dump.h"
 #include "runtime/error.h"
 #include "runtime/helpers.h"
@@ -20,36 +21,6 @@
 namespace Parlune {
 
 namespace {
-
-// Statement codes.
-enum : std::uint16_t {
-    STMT_MATCH = 0,
-    STMT_MATCHEND = 1,
-    STMT_RESET = 2,
-    STMT_END = 3,
-    STMT_ENDLAST = 4,
-    STMT_REPLACE = 5,
-    STMT_NAME = 6,
-    STMT_NAMEADD = 7,
-    STMT_TAG = 8,
-    STMT_SETMATCH = 9,
-    STMT_SETNOMATCH = 10,
-    STMT_LOOP = 11,
-    STMT_TOTAL = 12,
-    STMT_MOVEON = 13,
-    STMT_EXIT = 14,
-    STMT_NULL = 15
-};
-
-// Condition codes.
-enum : unsigned short {
-    COND_IFMATCH = 0,
-    COND_IFNOMATCH = 1,
-    COND_ANYMATCH = 2,
-    COND_IFMATCHED = 3,
-    COND_IFNOMATCHED = 4,
-    COND_ELSE = 5
-};
 
 // The states in which backward jumps of conditions arrived since the
 // position last changed. What the following statements do depends only on
@@ -79,7 +50,7 @@ public:
         add((engine.matchFlag ? 1u : 0u) | (engine.elseFlag ? 2u : 0u) | (engine.matched ? 4u : 0u) |
             (engine.namePending ? 8u : 0u) | (engine.nameAdd ? 16u : 0u));
         for (const LxOperator& statement : engine.code)
-            if (statement.id == 12)
+            if (statement.id == STMT_TOTAL)
                 add(statement.counter);
         add(engine.tag.size());
         key += engine.tag;
@@ -89,7 +60,7 @@ public:
     }
 
 private:
-    std::uint64_t position = NPOS - 1;
+    std::uint64_t position = NOT_REPORTED;  // no engine position has this value
     std::set<std::string> seen;
     std::size_t namesRead = 0;
     std::set<std::string> captured;
@@ -120,7 +91,7 @@ bool LxParlune::process() {
     // nothing may record position 0 of a text that has no byte 0.
     if (text.size() == 0)
         position = NPOS;
-    results.kind = 1;
+    results.kind = MODE_SCRIPT;
     results.positionType = config.positionType;
     results.clear();
     if (config.debugRun)
