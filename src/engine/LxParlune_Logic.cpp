@@ -576,22 +576,12 @@ void LxParlune::matchBlock(LxOperand& operand) {
 
 bool findJumpsOff = false;
 
-void LxParlune::matchLogical(LxOperand& operand) {
-    operand.matchCount = 0;
-    operand.roundCount = 0;
-    std::uint64_t count = 0;  // the operand's matches or completed passes, 64 bits wide
-    LxState start;
-    saveState(start, operand);
-    const std::uint64_t startPos = position;
+// Step one of a logical operand: where its first pass starts. "find" over a
+// text literal goes straight to the literal's first place from the position
+// on (staying put when there is none); "findat" notes where it started and
+// moves by its offset (an infinite offset to the end of the text).
+void LxParlune::positionLogical(LxOperand& operand, bool literalLead, std::uint64_t startPos) {
     std::vector<LxOperand>& subs = operand.operands;
-
-    // The fast search may replace the one-code-point steps of "find" when its
-    // first sub-operand is a plain literal or block: between two places where
-    // that operand matches, every pass fails at once and is undone.
-    const bool literalLead = !findJumpsOff && operand.id == OPD_FIND && !subs.empty() && plainLiteral(subs[0]);
-    const bool blockLead =
-        !findJumpsOff && operand.id == OPD_FIND && !subs.empty() && !literalLead && plainLead(subs[0]);
-
     if (operand.id == OPD_FIND && !subs.empty() && textOpd(subs[0].id)) {
         if (literalLead) {
             const std::uint64_t found = position == NPOS ? NPOS : findLiteral(text, subs[0], position);
@@ -613,6 +603,73 @@ void LxParlune::matchLogical(LxOperand& operand) {
         else
             movePos(operand.repeatLow, position);
     }
+}
+
+// Step two, the fast-path jump: where the pass after a failed one starts.
+// That is one code point on; with a plain leading operand of "find" it is
+// the next place where that operand matches, since every place stepped over
+// would fail its pass at once and, not moving, mark the operand unchanged
+// (the jump does the same). A place the steps could not land on is left to
+// the steps. NPOS when the text ends first.
+std::uint64_t LxParlune::nextPassStart(LxOperand& operand, bool literalLead, bool blockLead) {
+    std::uint64_t next = position;
+    movePos(1, next);
+    if ((literalLead || blockLead) && next != NPOS) {
+        const LxOperand& lead = operand.operands[0];
+        const std::uint64_t found = literalLead ? findLiteral(text, lead, next) : findLead(text, lead, next);
+        if (found == NPOS) {
+            operand.posUnchanged = true;
+            next = NPOS;
+        } else if (found != next && (blockLead || onStepPath(text, next, found))) {
+            operand.posUnchanged = true;
+            next = found;
+        }
+    }
+    return next;
+}
+
+// Step three, finishing: the word of the last pass decides. A sub-operand
+// with "last" or "notlast" may still turn a success into a failure by
+// comparing its end with the operand's. A success records the operand's
+// range; a failure of a negated operand records the negative match at the
+// start; any other failure puts the state and the position back to where
+// the operand started.
+void LxParlune::finishLogical(LxOperand& operand, unsigned short word, const LxState& start,
+                              std::uint64_t startPos) {
+    bool success = (word & ACT_SUCCESS) != 0;
+    if (success && operand.lastCheck) {
+        const bool equal = operand.matchEnd == operand.childEnd;
+        if (operand.lastWanted ? !equal : equal)
+            success = false;
+    }
+    if (success) {
+        addPosMatch(operand.matchBegin, operand.matchEnd, operand);
+    } else if (operand.attr[ATTR_NOT]) {
+        addNegMatch(startPos, operand);
+        ++operand.negCount;
+    } else {
+        restoreState(start, operand);
+        position = startPos;
+    }
+}
+
+void LxParlune::matchLogical(LxOperand& operand) {
+    operand.matchCount = 0;
+    operand.roundCount = 0;
+    std::uint64_t count = 0;  // the operand's matches or completed passes, 64 bits wide
+    LxState start;
+    saveState(start, operand);
+    const std::uint64_t startPos = position;
+    std::vector<LxOperand>& subs = operand.operands;
+
+    // The fast search may replace the one-code-point steps of "find" when its
+    // first sub-operand is a plain literal or block: between two places where
+    // that operand matches, every pass fails at once and is undone.
+    const bool literalLead = !findJumpsOff && operand.id == OPD_FIND && !subs.empty() && plainLiteral(subs[0]);
+    const bool blockLead =
+        !findJumpsOff && operand.id == OPD_FIND && !subs.empty() && !literalLead && plainLead(subs[0]);
+
+    positionLogical(operand, literalLead, startPos);
 
     // Shortcuts of "repeat" over a stable subtree (see subtreeTraits).
     // Replay: after a pass that matched without moving, the next pass would
@@ -762,27 +819,8 @@ void LxParlune::matchLogical(LxOperand& operand) {
             restoreState(pass, operand);
             position = passStart;
         }
-        if (word & ACT_ADVANCE) {
-            std::uint64_t next = position;
-            movePos(1, next);
-            if ((literalLead || blockLead) && next != NPOS) {
-                // Jump to the next place where the leading operand matches.
-                // Every place stepped over would fail its pass at once and,
-                // not moving, mark the operand unchanged; the jump does the
-                // same. A place the steps could not land on is left to the
-                // steps.
-                const std::uint64_t found =
-                    literalLead ? findLiteral(text, subs[0], next) : findLead(text, subs[0], next);
-                if (found == NPOS) {
-                    operand.posUnchanged = true;
-                    next = NPOS;
-                } else if (found != next && (blockLead || onStepPath(text, next, found))) {
-                    operand.posUnchanged = true;
-                    next = found;
-                }
-            }
-            position = next;
-        }
+        if (word & ACT_ADVANCE)
+            position = nextPassStart(operand, literalLead, blockLead);
         operand.roundCount = 0;
     }
 
@@ -796,25 +834,7 @@ void LxParlune::matchLogical(LxOperand& operand) {
         run.end = lastPassStart;
     }
 
-    // Last check: a sub-operand with "last" or "notlast" asked to compare the
-    // end of this operand with its own end.
-    bool success = (word & ACT_SUCCESS) != 0;
-    if (success && operand.lastCheck) {
-        const bool equal = operand.matchEnd == operand.childEnd;
-        if (operand.lastWanted ? !equal : equal)
-            success = false;
-    }
-
-    // Finish.
-    if (success) {
-        addPosMatch(operand.matchBegin, operand.matchEnd, operand);
-    } else if (operand.attr[ATTR_NOT]) {
-        addNegMatch(startPos, operand);
-        ++operand.negCount;
-    } else {
-        restoreState(start, operand);
-        position = startPos;
-    }
+    finishLogical(operand, word, start, startPos);
 }
 
 // ---------------------------------------------------------------------------
