@@ -128,25 +128,37 @@ bool LxParlune::process() {
                     entry.second.resultCount = results.files.size();
                 }
             }
+            // Each case does its statement's work and sets ip to the next
+            // statement; none of them fails by itself (an operand that
+            // cannot be matched ends the run from inside parse with the
+            // error set). Settings are read only where a case says so.
             switch (statement.id) {
+                // Matches the operand tree at the position; sets the match
+                // flag.
                 case STMT_MATCH:
                     parse();
                     incInstr();
                     break;
+                // Matches, and when it matched stores the open range; reads
+                // `verboseResult` when storing.
                 case STMT_MATCHEND:
                     parse();
                     if (matchFlag)
                         endResult(resultEnd);
                     incInstr();
                     break;
+                // Drops the open range, the pending name and the tag.
                 case STMT_RESET:
                     resetResult();
                     incInstr();
                     break;
+                // Stores the open range as it stands (reads `verboseResult`).
                 case STMT_END:
                     endResult(resultEnd);
                     incInstr();
                     break;
+                // Stores the open range ended right before the operand that
+                // matched last (at the end of the text: at its last byte).
                 case STMT_ENDLAST: {
                     const std::uint64_t size = text.size();
                     if (size > 0 && position < size) {
@@ -163,6 +175,8 @@ bool LxParlune::process() {
                     incInstr();
                     break;
                 }
+                // The open range replaces the last stored result; with no range
+                // open, nothing is stored or dropped.
                 case STMT_REPLACE:
                     if (resultBegin != NPOS || resultEnd != NPOS) {
                         clearResult();
@@ -172,27 +186,34 @@ bool LxParlune::process() {
                     }
                     incInstr();
                     break;
+                // The next closed range is captured under the operand's name.
                 case STMT_NAME:
                     setName();
                     incInstr();
                     break;
+                // As name; later captures of the name are appended.
                 case STMT_NAMEADD:
                     setName();
                     nameAdd = true;
                     incInstr();
                     break;
+                // The operand's text becomes the tag of the next result.
                 case STMT_TAG:
                     setTag();
                     incInstr();
                     break;
+                // Sets the match flag.
                 case STMT_SETMATCH:
                     setMatch(ACTION_SET_MATCH);
                     incInstr();
                     break;
+                // Clears the match flag.
                 case STMT_SETNOMATCH:
                     setMatch(ACTION_SET_NO_MATCH);
                     incInstr();
                     break;
+                // Jumps back to the loop start; ends the run when the position
+                // did not move since the last loop or reached the end.
                 case STMT_LOOP:
                     if (position == loopPos || position == NPOS) {
                         invalidInstr();
@@ -201,9 +222,13 @@ bool LxParlune::process() {
                         loopPos = position;
                     }
                     break;
+                // Counts a matched pass of the block and jumps back until the
+                // count is reached; a failed pass undoes the block's results.
                 case STMT_TOTAL:
                     multiParse(loopPos);
                     break;
+                // Steps the position one code point, or the operand's number of
+                // them; nothing at the end of the text.
                 case STMT_MOVEON:
                     if (position != NPOS && position < text.size()) {
                         if (numberOpd(statement.operand.id)) {
@@ -217,9 +242,11 @@ bool LxParlune::process() {
                     }
                     incInstr();
                     break;
+                // Ends the run (the open range is still stored).
                 case STMT_EXIT:
                     invalidInstr();
                     break;
+                // Does nothing.
                 case STMT_NULL:
                     incInstr();
                     break;
