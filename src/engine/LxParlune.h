@@ -207,11 +207,13 @@ public:
     void matchBlock(LxOperand& operand);
 
     // logical operands: matchLogical positions the operand
-    // (positionLogical), runs its passes, each after a failed one starting
-    // where nextPassStart says, and finishes it (finishLogical)
+    // (positionLogical), runs its passes (matchPass), each after a failed
+    // one starting where nextPassStart says, and finishes it (finishLogical)
     void matchLogical(LxOperand& operand);
     void positionLogical(LxOperand& operand, bool literalLead, std::uint64_t startPos);
     std::uint64_t nextPassStart(LxOperand& operand, bool literalLead, bool blockLead);
+    unsigned short matchPass(LxOperand& operand, std::uint64_t passStart, std::uint64_t& count,
+                             LxOperand*& lastAfterFirst);
     void finishLogical(LxOperand& operand, unsigned short word, const LxState& start, std::uint64_t startPos);
     unsigned short logicalAll(LxOperand& sub, LxOperand& operand);
     unsigned short logicalAny(LxOperand& sub, LxOperand& operand);

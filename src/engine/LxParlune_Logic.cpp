@@ -653,6 +653,69 @@ void LxParlune::finishLogical(LxOperand& operand, unsigned short word, const LxS
     }
 }
 
+// One pass of a logical operand from passStart: its sub-operands in turn,
+// each matched (or, right after a sibling with "unless" that ended here,
+// failed) and handed to the rule of the operand's keyword, until a rule
+// gives a word other than "next" or a "break" below ends the pass; gives
+// that word. lastAfterFirst takes lastMatched right after the first
+// sub-operand; count is the operand's pass count the rules update. The
+// operand has at least one sub-operand.
+unsigned short LxParlune::matchPass(LxOperand& operand, std::uint64_t passStart, std::uint64_t& count,
+                                    LxOperand*& lastAfterFirst) {
+    std::vector<LxOperand>& subs = operand.operands;
+    unsigned short word = WORD_FAIL;
+    const std::size_t lastIndex = subs.size() - 1;
+    for (std::size_t i = 0; i <= lastIndex; ++i) {
+        LxOperand& sub = subs[i];
+        bool blocked = false;
+        if (i > 0 && !unlessMap.empty()) {
+            const auto it = unlessMap.find(position);
+            blocked = it != unlessMap.end() && it->second == &subs[i - 1];
+        }
+        if (blocked) {
+            // Look-behind: the sibling before matched with "unless"
+            // and ended here, so this one is not matched here.
+            resetMatchState(sub);
+            addNegMatch(position, sub);
+        } else {
+            matchOpd(sub, operand);
+        }
+        if (i == 0)
+            lastAfterFirst = lastMatched;
+        if (operand.matchBegin == NPOS && sub.matchBegin != NPOS)
+            operand.matchBegin = sub.matchBegin;
+        operand.matchEnd = resultEnd;
+        if (sub.breakSeen) {
+            sub.breakSeen = false;
+            if (position == passStart)
+                operand.posUnchanged = true;
+            word = WORD_FAIL;
+            break;
+        }
+        rulePassStart = passStart;
+        ruleCount = &count;
+        switch (operand.id) {
+            case OPD_ALL: word = logicalAll(sub, operand); break;
+            case OPD_ANY: word = logicalAny(sub, operand); break;
+            case OPD_EACH: word = logicalEach(sub, operand); break;
+            case OPD_EVERY: word = logicalEvery(sub, operand); break;
+            case OPD_FIND: word = logicalFind(sub, operand); break;
+            case OPD_FINDAT: word = logicalFindAt(sub, operand); break;
+            case OPD_BREAK: word = logicalBreak(sub, operand); break;
+            case OPD_REPEAT: word = logicalRepeat(sub, operand); break;
+            case OPD_ISNUMBER: word = logicalIsNumber(sub, operand); break;
+            case OPD_ISWORD: word = logicalIsWord(sub, operand); break;
+            case OPD_ISUPPER: word = logicalIsCase(sub, operand, SELECT_UPPER); break;
+            case OPD_ISLOWER: word = logicalIsCase(sub, operand, SELECT_LOWER); break;
+            default: word = WORD_FAIL; break;
+        }
+        ruleCount = nullptr;
+        if (word != WORD_NEXT)
+            break;
+    }
+    return word;
+}
+
 void LxParlune::matchLogical(LxOperand& operand) {
     operand.matchCount = 0;
     operand.roundCount = 0;
@@ -746,55 +809,7 @@ void LxParlune::matchLogical(LxOperand& operand) {
             operand.posUnchanged = true;
             word = WORD_FAIL;
         } else {
-            const std::size_t lastIndex = subs.size() - 1;
-            for (std::size_t i = 0; i <= lastIndex; ++i) {
-                LxOperand& sub = subs[i];
-                bool blocked = false;
-                if (i > 0 && !unlessMap.empty()) {
-                    const auto it = unlessMap.find(position);
-                    blocked = it != unlessMap.end() && it->second == &subs[i - 1];
-                }
-                if (blocked) {
-                    // Look-behind: the sibling before matched with "unless"
-                    // and ended here, so this one is not matched here.
-                    resetMatchState(sub);
-                    addNegMatch(position, sub);
-                } else {
-                    matchOpd(sub, operand);
-                }
-                if (i == 0)
-                    lastAfterFirst = lastMatched;
-                if (operand.matchBegin == NPOS && sub.matchBegin != NPOS)
-                    operand.matchBegin = sub.matchBegin;
-                operand.matchEnd = resultEnd;
-                if (sub.breakSeen) {
-                    sub.breakSeen = false;
-                    if (position == passStart)
-                        operand.posUnchanged = true;
-                    word = WORD_FAIL;
-                    break;
-                }
-                rulePassStart = passStart;
-                ruleCount = &count;
-                switch (operand.id) {
-                    case OPD_ALL: word = logicalAll(sub, operand); break;
-                    case OPD_ANY: word = logicalAny(sub, operand); break;
-                    case OPD_EACH: word = logicalEach(sub, operand); break;
-                    case OPD_EVERY: word = logicalEvery(sub, operand); break;
-                    case OPD_FIND: word = logicalFind(sub, operand); break;
-                    case OPD_FINDAT: word = logicalFindAt(sub, operand); break;
-                    case OPD_BREAK: word = logicalBreak(sub, operand); break;
-                    case OPD_REPEAT: word = logicalRepeat(sub, operand); break;
-                    case OPD_ISNUMBER: word = logicalIsNumber(sub, operand); break;
-                    case OPD_ISWORD: word = logicalIsWord(sub, operand); break;
-                    case OPD_ISUPPER: word = logicalIsCase(sub, operand, SELECT_UPPER); break;
-                    case OPD_ISLOWER: word = logicalIsCase(sub, operand, SELECT_LOWER); break;
-                    default: word = WORD_FAIL; break;
-                }
-                ruleCount = nullptr;
-                if (word != WORD_NEXT)
-                    break;
-            }
+            word = matchPass(operand, passStart, count, lastAfterFirst);
         }
 
         // End of the pass.
