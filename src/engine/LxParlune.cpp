@@ -8,12 +8,11 @@
 #include "runtime/helpers.h"
 #include "runtime/startup.h"
 #include "text/encoding.h"
+#include "text/globals.h"
 
 namespace Parlune {
 
 namespace {
-
-constexpr std::uint64_t NPOS = std::uint64_t(-1);
 
 // A thread that builds an engine before anything started the library gets it
 // started with the default settings file.

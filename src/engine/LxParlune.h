@@ -76,25 +76,72 @@ public:
     bool isBlock() const;  // mode 3
 
     // ----- result recording, captures, tags, positions (results.cpp) -----
+    // None of these sets the error state unless it says so; positions given
+    // as all bits set mean unset. Trace lines go to the log only when debug
+    // is on.
+    //
+    // A positive match of the operand over begin..end (either side may be
+    // unset): counts it and marks it matched, then, outside negated
+    // operands, widens the open result range (a lower begin, a higher end)
+    // and makes it lastMatched. Does nothing for a negated operand.
     void addPosMatch(std::uint64_t begin, std::uint64_t end, LxOperand& operand);
+    // A positive match of a zero-width operand (a place, "move", an operand
+    // with a positional attribute): counts it, marks it matched, unsets its
+    // range and makes it lastMatched; the open range stays as it is.
     void addPosMatch(LxOperand& operand);
+    // The failure at pos of a negated operand, which makes it a match:
+    // counts it, and with a range open ends that range before pos, else
+    // begins one at pos below an unset or later end. Does nothing for an
+    // operand that is not negated.
     void addNegMatch(std::uint64_t pos, LxOperand& operand);
+    // Opens a result range at pos with its end unset.
     void beginResult(std::uint64_t pos);
+    // Closes the open range at end (an end outside the text keeps the
+    // range's own end), stores it, hands its text to a pending name, and
+    // resets the range. A half-open range is stored without text unless a
+    // name waits. Reads the thread's `verboseResult` (text with context).
     void endResult(std::uint64_t end);
+    // Appends one result; a result with the same positions as the last one
+    // is not stored twice.
     void storeResult(std::uint64_t begin, std::uint64_t end, const std::string& text, const std::string& tag);
+    // Drops the open range, the pending name and the tag.
     void resetResult();
+    // Drops the last stored result (nothing when there is none).
     void clearResult();
+    // Snapshot of the operand's range, the open range and the result count;
+    // restoreState puts them back and drops every result stored since.
     void saveState(LxState& state, LxOperand& operand);
     void restoreState(const LxState& state, LxOperand& operand);
+    // The current statement's operand text becomes the name that the next
+    // closed range is captured under (setNameAdd: appended to earlier
+    // captures of it).
     void setName();
     void setNameAdd();
+    // The current statement's operand text becomes the tag of the next result.
     void setTag();
+    // The first capture of the name; "" when there is none.
     std::string findName(const std::string& name);
+    // The text at pos..pos+length-1 between "-->" and "<--", with up to 20
+    // bytes of context on each side cut at whole characters and control
+    // characters made visible.
     std::string prettyResult(std::uint64_t pos, std::uint64_t length);
+    // Writes the trace line of a positive or negative match of the operand.
     void debugMatch(LxOperand& operand, bool positive);
+    // Sets the position; a position at or past the end of the text becomes
+    // the end (all bits set).
     void setPos(std::uint64_t pos);
+    // setPos, unless the operand is negated (a negated match does not move).
     void setLogicPos(std::uint64_t pos, LxOperand& operand);
+    // Steps pos forward by count code points (a fraction counts as a whole
+    // step); stops at the end of the text (all bits set). Nothing for a count
+    // of 0 or less, NaN, or an unset pos.
     void movePos(double count, std::uint64_t& pos);
+    // Moves the position to the first place from start on where the
+    // operand's text (a literal, or the first capture of a name) occurs,
+    // under "~" without regard to case; false, position unchanged, when it
+    // does not occur by last (unset: the end of the text) or the operand is
+    // negated. A name without capture sets "name not found" and ends the run
+    // (throws the fatal marker).
     bool posToText(LxOperand& operand, std::uint64_t start, std::uint64_t last);
 
     // ----- result writers for the engine's own results (writers.cpp) -----
@@ -124,13 +171,33 @@ public:
     // inside this section.
 
     // run loop and statements
+    // Runs the program over the text under the script's inline settings
+    // (the thread's come back afterwards) and stores the results; true when
+    // some match statement matched. False with the error set for an empty
+    // program, inline settings that do not apply, or an error of the run
+    // (partial results stay). Reads `positionType`, `debugRun` and
+    // `measureTime`.
     bool process();
+    // Whether the current statement runs under its condition (a ConditionCode);
+    // when not, jumps to the statement's target (setting the else flag when
+    // the condition failed). An unknown code ends the run.
     bool checkCondition(unsigned short condition);
+    // Goes to the statement target, the else flag set to elseFlag.
     void jump(std::uint64_t target, bool elseFlag);
+    // Goes to the next statement.
     void incInstr();
+    // Ends the run: the statement index becomes unset.
     void invalidInstr();
+    // Matches the current statement's operand tree at the position; sets the
+    // match flag and, on a match, the run's matched flag. An operand error
+    // sets the error and ends the run (throws the fatal marker).
     void parse();
+    // The total statement: counts a matched pass and jumps back to the block
+    // until the count is reached; a failed pass restores the results as they
+    // stood when the block was entered. Ends the run on a pass that matched
+    // without moving.
     void multiParse(std::uint64_t& loopPos);
+    // Sets (ACTION_SET_MATCH) or clears the match flag.
     void setMatch(unsigned short action);
 
     // operand matching
@@ -139,8 +206,15 @@ public:
     void matchNumbers(LxOperand& operand);
     void matchBlock(LxOperand& operand);
 
-    // logical operands
+    // logical operands: matchLogical positions the operand
+    // (positionLogical), runs its passes (matchPass), each after a failed
+    // one starting where nextPassStart says, and finishes it (finishLogical)
     void matchLogical(LxOperand& operand);
+    void positionLogical(LxOperand& operand, bool literalLead, std::uint64_t startPos);
+    std::uint64_t nextPassStart(LxOperand& operand, bool literalLead, bool blockLead);
+    unsigned short matchPass(LxOperand& operand, std::uint64_t passStart, std::uint64_t& count,
+                             LxOperand*& lastAfterFirst);
+    void finishLogical(LxOperand& operand, unsigned short word, const LxState& start, std::uint64_t startPos);
     unsigned short logicalAll(LxOperand& sub, LxOperand& operand);
     unsigned short logicalAny(LxOperand& sub, LxOperand& operand);
     unsigned short logicalEach(LxOperand& sub, LxOperand& operand);

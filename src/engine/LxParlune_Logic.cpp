@@ -12,11 +12,13 @@
 #include <vector>
 
 #include "engine/LxParlune.h"
+#include "language/codes.h"
 #include "runtime/error.h"
 #include "runtime/helpers.h"
 #include "runtime/state.h"
 #include "text/charclass.h"
 #include "text/finders.h"
+#include "text/globals.h"
 #include "text/numbers.h"
 #include "text/textutil.h"
 #include "text/utf8.h"
@@ -24,36 +26,6 @@
 namespace Parlune {
 
 namespace {
-
-constexpr std::uint64_t NPOS = std::uint64_t(-1);
-
-// Attribute flags of an operand, by keyword code.
-constexpr int ATTR_CASE = 0;
-constexpr int ATTR_NOT = 1;
-constexpr int ATTR_AT = 8;
-constexpr int ATTR_SKIP = 9;
-constexpr int ATTR_TEST = 10;
-constexpr int ATTR_TRY = 11;
-constexpr int ATTR_LAST = 12;
-constexpr int ATTR_NOTLAST = 13;
-constexpr int ATTR_UNLESS = 14;
-constexpr int ATTR_POSITIONAL = 15;
-
-// Operand kinds.
-constexpr std::uint16_t KIND_TEXT = 1;
-constexpr std::uint16_t KIND_NAME = 2;
-constexpr std::uint16_t KIND_NUMBER = 3;
-constexpr std::uint16_t KIND_RANGE = 4;
-constexpr std::uint16_t KIND_BLOCK = 5;
-constexpr std::uint16_t KIND_LOGICAL = 6;
-
-// Logical keyword codes.
-constexpr std::uint16_t OPD_FIND = 13;
-constexpr std::uint16_t OPD_FINDAT = 14;
-constexpr std::uint16_t OPD_REPEAT = 16;
-constexpr std::uint16_t OPD_ISNUMBER = 17;
-constexpr std::uint16_t OPD_ISUPPER = 19;
-constexpr std::uint16_t OPD_ISLOWER = 20;
 
 // Bits of the action word a rule gives back.
 constexpr unsigned short ACT_NEXT = 1;
@@ -131,7 +103,7 @@ void resetMatchState(LxOperand& operand) {
 bool plainLiteral(const LxOperand& operand) {
     if (operand.kind != KIND_TEXT || operand.text.empty())
         return false;
-    for (int flag = 1; flag < 16; ++flag)
+    for (int flag = ATTR_NOT; flag <= ATTR_POSITIONAL; ++flag)
         if (operand.attr[flag])
             return false;
     return true;
@@ -229,11 +201,11 @@ BlockTest mark(BlockTest::Shape shape, std::uint64_t at) {
 BlockTest testBlock(LxAccess& text, const LxOperand& operand, std::uint64_t a, std::uint64_t size) {
     char32_t cp = INVALID_CP;
     switch (operand.id) {
-        case 23:  // space
+        case OPD_SPACE:
             return text.get(a) == 0x20 ? stretch(a, a, size) : BlockTest();
-        case 24:  // blank
+        case OPD_BLANK:
             return stretch(a, findBlank(text, a), size);
-        case 25: {  // char
+        case OPD_CHAR: {
             const auto d = getCP(text, a, cp);
             if (d <= 0)
                 return BlockTest();
@@ -247,34 +219,34 @@ BlockTest testBlock(LxAccess& text, const LxOperand& operand, std::uint64_t a, s
             }
             return stretch(a, a + static_cast<std::uint64_t>(d) - 1, size);
         }
-        case 26: {  // letter
+        case OPD_LETTER: {
             const auto d = getCP(text, a, cp);
             return d > 0 && isLetter(cp) ? stretch(a, a + static_cast<std::uint64_t>(d) - 1, size) : BlockTest();
         }
-        case 27: {  // digit
+        case OPD_DIGIT: {
             const auto d = getCP(text, a, cp);
             bool flags[16];
             std::memcpy(flags, operand.attr, sizeof(flags));
             return d > 0 && isDigit(cp, flags) ? stretch(a, a + static_cast<std::uint64_t>(d) - 1, size)
                                                : BlockTest();
         }
-        case 28:  // word
+        case OPD_WORD:
             return stretch(a, findWord(text, a), size);
-        case 29:  // bos
+        case OPD_BOS:
             return mark(BlockTest::BEGIN, testBOS(text, a));
-        case 30:  // eos
+        case OPD_EOS:
             return stretch(a, findEOS(text, a), size);
-        case 31:  // bol
+        case OPD_BOL:
             return mark(BlockTest::BEGIN, testBOL(text, a));
-        case 32:  // eol
+        case OPD_EOL:
             return stretch(a, findEOL(text, a), size);
-        case 33:  // bot
+        case OPD_BOT:
             return mark(BlockTest::BEGIN, a == 0 ? 0 : NPOS);
-        case 35:  // bow
+        case OPD_BOW:
             return mark(BlockTest::BEGIN, testBOW(text, a));
-        case 36:  // eow
+        case OPD_EOW:
             return mark(BlockTest::END, findEOW(text, a));
-        case 37:  // bomark
+        case OPD_BOMARK:
             return stretch(a, findBOMark(text, a), size);
         default:  // eot never inside the text; unknown codes match nothing
             return BlockTest();
@@ -287,9 +259,9 @@ BlockTest testBlock(LxAccess& text, const LxOperand& operand, std::uint64_t a, s
 bool plainLead(const LxOperand& operand) {
     if (operand.kind == KIND_TEXT)
         return plainLiteral(operand);
-    if (operand.kind != KIND_BLOCK || operand.id < 23 || operand.id > 37 || operand.id == 34)
+    if (operand.kind != KIND_BLOCK || operand.id < OPD_SPACE || operand.id > OPD_BOMARK || operand.id == OPD_EOT)
         return false;
-    for (int flag = 0; flag < 16; ++flag)
+    for (int flag = ATTR_CASE; flag <= ATTR_POSITIONAL; ++flag)
         if (operand.attr[flag])
             return false;
     return true;
@@ -330,7 +302,7 @@ constexpr unsigned char TRAIT_STABLE = 1;
 constexpr unsigned char TRAIT_CONSUMING = 2;
 
 bool consumingBlock(std::uint16_t id) {
-    return (id >= 23 && id <= 28) || id == 30 || id == 32 || id == 37;
+    return (id >= OPD_SPACE && id <= OPD_WORD) || id == OPD_EOS || id == OPD_EOL || id == OPD_BOMARK;
 }
 
 unsigned char subtreeTraits(std::unordered_map<const LxOperand*, unsigned char>& cache, const LxOperand& operand) {
@@ -553,9 +525,9 @@ void LxParlune::matchBlock(LxOperand& operand) {
 
     if (a == NPOS) {
         bool hit = false;
-        if (operand.id == 34) {  // eot
+        if (operand.id == OPD_EOT) {
             hit = true;
-        } else if (operand.id == 36 && size > 0) {  // eow after a final letter
+        } else if (operand.id == OPD_EOW && size > 0) {  // a word that ends the text
             const std::uint64_t lastCp = getPrevCP(text, NPOS);
             hit = lastCp != NPOS && isLetter(getCP(text, lastCp));
         }
@@ -564,7 +536,7 @@ void LxParlune::matchBlock(LxOperand& operand) {
         return;
     }
 
-    if (operand.id == 38) {  // move
+    if (operand.id == OPD_MOVE) {
         std::uint64_t target = a;
         if (std::isnan(operand.repeatLow))
             movePos(1, target);
@@ -604,22 +576,12 @@ void LxParlune::matchBlock(LxOperand& operand) {
 
 bool findJumpsOff = false;
 
-void LxParlune::matchLogical(LxOperand& operand) {
-    operand.matchCount = 0;
-    operand.roundCount = 0;
-    std::uint64_t count = 0;  // the operand's matches or completed passes, 64 bits wide
-    LxState start;
-    saveState(start, operand);
-    const std::uint64_t startPos = position;
+// Step one of a logical operand: where its first pass starts. "find" over a
+// text literal goes straight to the literal's first place from the position
+// on (staying put when there is none); "findat" notes where it started and
+// moves by its offset (an infinite offset to the end of the text).
+void LxParlune::positionLogical(LxOperand& operand, bool literalLead, std::uint64_t startPos) {
     std::vector<LxOperand>& subs = operand.operands;
-
-    // The fast search may replace the one-code-point steps of "find" when its
-    // first sub-operand is a plain literal or block: between two places where
-    // that operand matches, every pass fails at once and is undone.
-    const bool literalLead = !findJumpsOff && operand.id == OPD_FIND && !subs.empty() && plainLiteral(subs[0]);
-    const bool blockLead =
-        !findJumpsOff && operand.id == OPD_FIND && !subs.empty() && !literalLead && plainLead(subs[0]);
-
     if (operand.id == OPD_FIND && !subs.empty() && textOpd(subs[0].id)) {
         if (literalLead) {
             const std::uint64_t found = position == NPOS ? NPOS : findLiteral(text, subs[0], position);
@@ -641,6 +603,136 @@ void LxParlune::matchLogical(LxOperand& operand) {
         else
             movePos(operand.repeatLow, position);
     }
+}
+
+// Step two, the fast-path jump: where the pass after a failed one starts.
+// That is one code point on; with a plain leading operand of "find" it is
+// the next place where that operand matches, since every place stepped over
+// would fail its pass at once and, not moving, mark the operand unchanged
+// (the jump does the same). A place the steps could not land on is left to
+// the steps. NPOS when the text ends first.
+std::uint64_t LxParlune::nextPassStart(LxOperand& operand, bool literalLead, bool blockLead) {
+    std::uint64_t next = position;
+    movePos(1, next);
+    if ((literalLead || blockLead) && next != NPOS) {
+        const LxOperand& lead = operand.operands[0];
+        const std::uint64_t found = literalLead ? findLiteral(text, lead, next) : findLead(text, lead, next);
+        if (found == NPOS) {
+            operand.posUnchanged = true;
+            next = NPOS;
+        } else if (found != next && (blockLead || onStepPath(text, next, found))) {
+            operand.posUnchanged = true;
+            next = found;
+        }
+    }
+    return next;
+}
+
+// Step three, finishing: the word of the last pass decides. A sub-operand
+// with "last" or "notlast" may still turn a success into a failure by
+// comparing its end with the operand's. A success records the operand's
+// range; a failure of a negated operand records the negative match at the
+// start; any other failure puts the state and the position back to where
+// the operand started.
+void LxParlune::finishLogical(LxOperand& operand, unsigned short word, const LxState& start,
+                              std::uint64_t startPos) {
+    bool success = (word & ACT_SUCCESS) != 0;
+    if (success && operand.lastCheck) {
+        const bool equal = operand.matchEnd == operand.childEnd;
+        if (operand.lastWanted ? !equal : equal)
+            success = false;
+    }
+    if (success) {
+        addPosMatch(operand.matchBegin, operand.matchEnd, operand);
+    } else if (operand.attr[ATTR_NOT]) {
+        addNegMatch(startPos, operand);
+        ++operand.negCount;
+    } else {
+        restoreState(start, operand);
+        position = startPos;
+    }
+}
+
+// One pass of a logical operand from passStart: its sub-operands in turn,
+// each matched (or, right after a sibling with "unless" that ended here,
+// failed) and handed to the rule of the operand's keyword, until a rule
+// gives a word other than "next" or a "break" below ends the pass; gives
+// that word. lastAfterFirst takes lastMatched right after the first
+// sub-operand; count is the operand's pass count the rules update. The
+// operand has at least one sub-operand.
+unsigned short LxParlune::matchPass(LxOperand& operand, std::uint64_t passStart, std::uint64_t& count,
+                                    LxOperand*& lastAfterFirst) {
+    std::vector<LxOperand>& subs = operand.operands;
+    unsigned short word = WORD_FAIL;
+    const std::size_t lastIndex = subs.size() - 1;
+    for (std::size_t i = 0; i <= lastIndex; ++i) {
+        LxOperand& sub = subs[i];
+        bool blocked = false;
+        if (i > 0 && !unlessMap.empty()) {
+            const auto it = unlessMap.find(position);
+            blocked = it != unlessMap.end() && it->second == &subs[i - 1];
+        }
+        if (blocked) {
+            // Look-behind: the sibling before matched with "unless"
+            // and ended here, so this one is not matched here.
+            resetMatchState(sub);
+            addNegMatch(position, sub);
+        } else {
+            matchOpd(sub, operand);
+        }
+        if (i == 0)
+            lastAfterFirst = lastMatched;
+        if (operand.matchBegin == NPOS && sub.matchBegin != NPOS)
+            operand.matchBegin = sub.matchBegin;
+        operand.matchEnd = resultEnd;
+        if (sub.breakSeen) {
+            sub.breakSeen = false;
+            if (position == passStart)
+                operand.posUnchanged = true;
+            word = WORD_FAIL;
+            break;
+        }
+        rulePassStart = passStart;
+        ruleCount = &count;
+        switch (operand.id) {
+            case OPD_ALL: word = logicalAll(sub, operand); break;
+            case OPD_ANY: word = logicalAny(sub, operand); break;
+            case OPD_EACH: word = logicalEach(sub, operand); break;
+            case OPD_EVERY: word = logicalEvery(sub, operand); break;
+            case OPD_FIND: word = logicalFind(sub, operand); break;
+            case OPD_FINDAT: word = logicalFindAt(sub, operand); break;
+            case OPD_BREAK: word = logicalBreak(sub, operand); break;
+            case OPD_REPEAT: word = logicalRepeat(sub, operand); break;
+            case OPD_ISNUMBER: word = logicalIsNumber(sub, operand); break;
+            case OPD_ISWORD: word = logicalIsWord(sub, operand); break;
+            case OPD_ISUPPER: word = logicalIsCase(sub, operand, SELECT_UPPER); break;
+            case OPD_ISLOWER: word = logicalIsCase(sub, operand, SELECT_LOWER); break;
+            default: word = WORD_FAIL; break;
+        }
+        ruleCount = nullptr;
+        if (word != WORD_NEXT)
+            break;
+    }
+    return word;
+}
+
+void LxParlune::matchLogical(LxOperand& operand) {
+    operand.matchCount = 0;
+    operand.roundCount = 0;
+    std::uint64_t count = 0;  // the operand's matches or completed passes, 64 bits wide
+    LxState start;
+    saveState(start, operand);
+    const std::uint64_t startPos = position;
+    std::vector<LxOperand>& subs = operand.operands;
+
+    // The fast search may replace the one-code-point steps of "find" when its
+    // first sub-operand is a plain literal or block: between two places where
+    // that operand matches, every pass fails at once and is undone.
+    const bool literalLead = !findJumpsOff && operand.id == OPD_FIND && !subs.empty() && plainLiteral(subs[0]);
+    const bool blockLead =
+        !findJumpsOff && operand.id == OPD_FIND && !subs.empty() && !literalLead && plainLead(subs[0]);
+
+    positionLogical(operand, literalLead, startPos);
 
     // Shortcuts of "repeat" over a stable subtree (see subtreeTraits).
     // Replay: after a pass that matched without moving, the next pass would
@@ -717,55 +809,7 @@ void LxParlune::matchLogical(LxOperand& operand) {
             operand.posUnchanged = true;
             word = WORD_FAIL;
         } else {
-            const std::size_t lastIndex = subs.size() - 1;
-            for (std::size_t i = 0; i <= lastIndex; ++i) {
-                LxOperand& sub = subs[i];
-                bool blocked = false;
-                if (i > 0 && !unlessMap.empty()) {
-                    const auto it = unlessMap.find(position);
-                    blocked = it != unlessMap.end() && it->second == &subs[i - 1];
-                }
-                if (blocked) {
-                    // Look-behind: the sibling before matched with "unless"
-                    // and ended here, so this one is not matched here.
-                    resetMatchState(sub);
-                    addNegMatch(position, sub);
-                } else {
-                    matchOpd(sub, operand);
-                }
-                if (i == 0)
-                    lastAfterFirst = lastMatched;
-                if (operand.matchBegin == NPOS && sub.matchBegin != NPOS)
-                    operand.matchBegin = sub.matchBegin;
-                operand.matchEnd = resultEnd;
-                if (sub.breakSeen) {
-                    sub.breakSeen = false;
-                    if (position == passStart)
-                        operand.posUnchanged = true;
-                    word = WORD_FAIL;
-                    break;
-                }
-                rulePassStart = passStart;
-                ruleCount = &count;
-                switch (operand.id) {
-                    case 9: word = logicalAll(sub, operand); break;
-                    case 10: word = logicalAny(sub, operand); break;
-                    case 11: word = logicalEach(sub, operand); break;
-                    case 12: word = logicalEvery(sub, operand); break;
-                    case 13: word = logicalFind(sub, operand); break;
-                    case 14: word = logicalFindAt(sub, operand); break;
-                    case 15: word = logicalBreak(sub, operand); break;
-                    case 16: word = logicalRepeat(sub, operand); break;
-                    case 17: word = logicalIsNumber(sub, operand); break;
-                    case 18: word = logicalIsWord(sub, operand); break;
-                    case 19: word = logicalIsCase(sub, operand, SELECT_UPPER); break;
-                    case 20: word = logicalIsCase(sub, operand, SELECT_LOWER); break;
-                    default: word = WORD_FAIL; break;
-                }
-                ruleCount = nullptr;
-                if (word != WORD_NEXT)
-                    break;
-            }
+            word = matchPass(operand, passStart, count, lastAfterFirst);
         }
 
         // End of the pass.
@@ -790,27 +834,8 @@ void LxParlune::matchLogical(LxOperand& operand) {
             restoreState(pass, operand);
             position = passStart;
         }
-        if (word & ACT_ADVANCE) {
-            std::uint64_t next = position;
-            movePos(1, next);
-            if ((literalLead || blockLead) && next != NPOS) {
-                // Jump to the next place where the leading operand matches.
-                // Every place stepped over would fail its pass at once and,
-                // not moving, mark the operand unchanged; the jump does the
-                // same. A place the steps could not land on is left to the
-                // steps.
-                const std::uint64_t found =
-                    literalLead ? findLiteral(text, subs[0], next) : findLead(text, subs[0], next);
-                if (found == NPOS) {
-                    operand.posUnchanged = true;
-                    next = NPOS;
-                } else if (found != next && (blockLead || onStepPath(text, next, found))) {
-                    operand.posUnchanged = true;
-                    next = found;
-                }
-            }
-            position = next;
-        }
+        if (word & ACT_ADVANCE)
+            position = nextPassStart(operand, literalLead, blockLead);
         operand.roundCount = 0;
     }
 
@@ -824,25 +849,7 @@ void LxParlune::matchLogical(LxOperand& operand) {
         run.end = lastPassStart;
     }
 
-    // Last check: a sub-operand with "last" or "notlast" asked to compare the
-    // end of this operand with its own end.
-    bool success = (word & ACT_SUCCESS) != 0;
-    if (success && operand.lastCheck) {
-        const bool equal = operand.matchEnd == operand.childEnd;
-        if (operand.lastWanted ? !equal : equal)
-            success = false;
-    }
-
-    // Finish.
-    if (success) {
-        addPosMatch(operand.matchBegin, operand.matchEnd, operand);
-    } else if (operand.attr[ATTR_NOT]) {
-        addNegMatch(startPos, operand);
-        ++operand.negCount;
-    } else {
-        restoreState(start, operand);
-        position = startPos;
-    }
+    finishLogical(operand, word, start, startPos);
 }
 
 // ---------------------------------------------------------------------------

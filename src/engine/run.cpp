@@ -9,48 +9,18 @@
 #include <string>
 
 #include "engine/LxParlune.h"
+#include "language/codes.h"
 #include "runtime/dump.h"
 #include "runtime/error.h"
 #include "runtime/helpers.h"
 #include "runtime/state.h"
 #include "runtime/tempSettings.h"
+#include "text/globals.h"
 #include "text/utf8.h"
 
 namespace Parlune {
 
 namespace {
-
-constexpr std::uint64_t NPOS = std::uint64_t(-1);
-
-// Statement codes.
-enum : std::uint16_t {
-    STMT_MATCH = 0,
-    STMT_MATCHEND = 1,
-    STMT_RESET = 2,
-    STMT_END = 3,
-    STMT_ENDLAST = 4,
-    STMT_REPLACE = 5,
-    STMT_NAME = 6,
-    STMT_NAMEADD = 7,
-    STMT_TAG = 8,
-    STMT_SETMATCH = 9,
-    STMT_SETNOMATCH = 10,
-    STMT_LOOP = 11,
-    STMT_TOTAL = 12,
-    STMT_MOVEON = 13,
-    STMT_EXIT = 14,
-    STMT_NULL = 15
-};
-
-// Condition codes.
-enum : unsigned short {
-    COND_IFMATCH = 0,
-    COND_IFNOMATCH = 1,
-    COND_ANYMATCH = 2,
-    COND_IFMATCHED = 3,
-    COND_IFNOMATCHED = 4,
-    COND_ELSE = 5
-};
 
 // The states in which backward jumps of conditions arrived since the
 // position last changed. What the following statements do depends only on
@@ -80,7 +50,7 @@ public:
         add((engine.matchFlag ? 1u : 0u) | (engine.elseFlag ? 2u : 0u) | (engine.matched ? 4u : 0u) |
             (engine.namePending ? 8u : 0u) | (engine.nameAdd ? 16u : 0u));
         for (const LxOperator& statement : engine.code)
-            if (statement.id == 12)
+            if (statement.id == STMT_TOTAL)
                 add(statement.counter);
         add(engine.tag.size());
         key += engine.tag;
@@ -90,7 +60,7 @@ public:
     }
 
 private:
-    std::uint64_t position = NPOS - 1;
+    std::uint64_t position = NOT_REPORTED;  // no engine position has this value
     std::set<std::string> seen;
     std::size_t namesRead = 0;
     std::set<std::string> captured;
@@ -121,7 +91,7 @@ bool LxParlune::process() {
     // nothing may record position 0 of a text that has no byte 0.
     if (text.size() == 0)
         position = NPOS;
-    results.kind = 1;
+    results.kind = MODE_SCRIPT;
     results.positionType = config.positionType;
     results.clear();
     if (config.debugRun)
@@ -158,25 +128,37 @@ bool LxParlune::process() {
                     entry.second.resultCount = results.files.size();
                 }
             }
+            // Each case does its statement's work and sets ip to the next
+            // statement; none of them fails by itself (an operand that
+            // cannot be matched ends the run from inside parse with the
+            // error set). Settings are read only where a case says so.
             switch (statement.id) {
+                // Matches the operand tree at the position; sets the match
+                // flag.
                 case STMT_MATCH:
                     parse();
                     incInstr();
                     break;
+                // Matches, and when it matched stores the open range; reads
+                // `verboseResult` when storing.
                 case STMT_MATCHEND:
                     parse();
                     if (matchFlag)
                         endResult(resultEnd);
                     incInstr();
                     break;
+                // Drops the open range, the pending name and the tag.
                 case STMT_RESET:
                     resetResult();
                     incInstr();
                     break;
+                // Stores the open range as it stands (reads `verboseResult`).
                 case STMT_END:
                     endResult(resultEnd);
                     incInstr();
                     break;
+                // Stores the open range ended right before the operand that
+                // matched last (at the end of the text: at its last byte).
                 case STMT_ENDLAST: {
                     const std::uint64_t size = text.size();
                     if (size > 0 && position < size) {
@@ -193,6 +175,8 @@ bool LxParlune::process() {
                     incInstr();
                     break;
                 }
+                // The open range replaces the last stored result; with no range
+                // open, nothing is stored or dropped.
                 case STMT_REPLACE:
                     if (resultBegin != NPOS || resultEnd != NPOS) {
                         clearResult();
@@ -202,27 +186,34 @@ bool LxParlune::process() {
                     }
                     incInstr();
                     break;
+                // The next closed range is captured under the operand's name.
                 case STMT_NAME:
                     setName();
                     incInstr();
                     break;
+                // As name; later captures of the name are appended.
                 case STMT_NAMEADD:
                     setName();
                     nameAdd = true;
                     incInstr();
                     break;
+                // The operand's text becomes the tag of the next result.
                 case STMT_TAG:
                     setTag();
                     incInstr();
                     break;
+                // Sets the match flag.
                 case STMT_SETMATCH:
                     setMatch(ACTION_SET_MATCH);
                     incInstr();
                     break;
+                // Clears the match flag.
                 case STMT_SETNOMATCH:
                     setMatch(ACTION_SET_NO_MATCH);
                     incInstr();
                     break;
+                // Jumps back to the loop start; ends the run when the position
+                // did not move since the last loop or reached the end.
                 case STMT_LOOP:
                     if (position == loopPos || position == NPOS) {
                         invalidInstr();
@@ -231,9 +222,13 @@ bool LxParlune::process() {
                         loopPos = position;
                     }
                     break;
+                // Counts a matched pass of the block and jumps back until the
+                // count is reached; a failed pass undoes the block's results.
                 case STMT_TOTAL:
                     multiParse(loopPos);
                     break;
+                // Steps the position one code point, or the operand's number of
+                // them; nothing at the end of the text.
                 case STMT_MOVEON:
                     if (position != NPOS && position < text.size()) {
                         if (numberOpd(statement.operand.id)) {
@@ -247,9 +242,11 @@ bool LxParlune::process() {
                     }
                     incInstr();
                     break;
+                // Ends the run (the open range is still stored).
                 case STMT_EXIT:
                     invalidInstr();
                     break;
+                // Does nothing.
                 case STMT_NULL:
                     incInstr();
                     break;

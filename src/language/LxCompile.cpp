@@ -13,14 +13,13 @@
 #include "runtime/error.h"
 #include "runtime/startup.h"
 #include "runtime/tempSettings.h"
+#include "text/globals.h"
 #include "text/textutil.h"
 #include "text/utf8.h"
 
 namespace Parlune {
 
 namespace {
-
-constexpr uint64_t NONE = static_cast<uint64_t>(-1);
 
 bool isAsciiLetter(unsigned char c) {
     return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
@@ -53,7 +52,7 @@ void LxCompile::fail(const std::string& message, uint64_t position) {
 }
 
 void LxCompile::trace(const std::string& text, uint64_t a) {
-    if (debug) log(text, a, static_cast<uint64_t>(-2));
+    if (debug) log(text, a, NOT_REPORTED);
 }
 
 bool LxCompile::run() {
@@ -75,11 +74,11 @@ bool LxCompile::run() {
         }
         if (getConfig().debugCompile) {
             debug = true;
-            log("\n----- compilation -----\n", static_cast<uint64_t>(-2), static_cast<uint64_t>(-2));
+            log("\n----- compilation -----\n", NOT_REPORTED, NOT_REPORTED);
         }
         scan();
         if (operatorOpen) closeOperator();
-        if (!blockStack.empty()) setError(ERR_NO_BLOCK_END, NONE, source);
+        if (!blockStack.empty()) setError(ERR_NO_BLOCK_END, NPOS, source);
     } catch (const std::exception& e) {
         if (ERR_FATAL != e.what()) setError(ERR_SYNTAX, scanPos, source);
     }
@@ -90,8 +89,8 @@ bool LxCompile::run() {
     setOperator(nullOprIdentifier);
     closeOperator();
     if (getConfig().showCode) {
-        log("\n----- compiled code -----\n\n" + printCode(engine.code), static_cast<uint64_t>(-2),
-            static_cast<uint64_t>(-2));
+        log("\n----- compiled code -----\n\n" + printCode(engine.code), NOT_REPORTED,
+            NOT_REPORTED);
     }
     return true;
 }
@@ -99,7 +98,7 @@ bool LxCompile::run() {
 void LxCompile::scan() {
     const uint64_t size = source.size();
     while (scanPos < size) {
-        uint64_t next = NONE;
+        uint64_t next = NPOS;
         const unsigned char first = asciiLower(static_cast<unsigned char>(source[scanPos]));
         for (const LxIndentifier& row : identifiers) {
             const uint64_t len = row.name.size();
@@ -117,13 +116,13 @@ void LxCompile::scan() {
             setAtom(row);
             // Every handler leaves atomEnd on the last byte of its atom; a
             // value before the atom would make the scan go back.
-            if (atomEnd == NONE || atomEnd < scanPos) atomEnd = scanPos + len - 1;
+            if (atomEnd == NPOS || atomEnd < scanPos) atomEnd = scanPos + len - 1;
             next = atomEnd + 1;
             break;
         }
-        if (next == NONE) {
+        if (next == NPOS) {
             const uint64_t n = findAnyNumber(scanPos);
-            if (n != NONE && n >= scanPos && n < size) {
+            if (n != NPOS && n >= scanPos && n < size) {
                 atomEnd = n;
                 setNumber(source.substr(scanPos, n - scanPos + 1));
                 next = n + 1;
@@ -134,7 +133,7 @@ void LxCompile::scan() {
             }
         }
         scanPos = next;
-        atomEnd = NONE;
+        atomEnd = NPOS;
     }
 }
 
@@ -157,7 +156,7 @@ void LxCompile::setControl(const LxIndentifier& row) {
     switch (row.id) {
     case SYN_QUOTE: {
         const uint64_t end = findText(scanPos, row.name);
-        if (end == NONE) fail(ERR_NO_TEXT_END, scanPos);
+        if (end == NPOS) fail(ERR_NO_TEXT_END, scanPos);
         atomEnd = end;
         setText(extractContent(scanPos, end, row.name));
         atomEnd = end;
@@ -165,7 +164,7 @@ void LxCompile::setControl(const LxIndentifier& row) {
     }
     case SYN_NAME: {
         const uint64_t end = findName(scanPos);
-        if (end == NONE) fail(ERR_NO_NAME_END, scanPos);
+        if (end == NPOS) fail(ERR_NO_NAME_END, scanPos);
         atomEnd = end;
         setName(extractContent(scanPos, end, row.name));
         atomEnd = end;
@@ -194,7 +193,7 @@ void LxCompile::setControl(const LxIndentifier& row) {
         break;
     case SYN_RANGE_BEGIN: {
         const uint64_t end = findRange(scanPos);
-        if (end == NONE) fail(ERR_NO_RANGE_END, scanPos);
+        if (end == NPOS) fail(ERR_NO_RANGE_END, scanPos);
         atomEnd = end;
         setRange(extractContent(scanPos, end, row.name));
         atomEnd = end;
@@ -222,7 +221,7 @@ void LxCompile::statementEnd(const LxIndentifier& row) {
     // A statement that so far carries only a condition waits across the line
     // end for its statement keyword.
     if (operatorOpen && !engine.code.empty() && engine.code.back().id != nullOprIdentifier.id) closeOperator();
-    pendingJump = NONE;
+    pendingJump = NPOS;
     atomEnd = scanPos + row.name.size() - 1;
     if (atomEnd + 1 < source.size() && source[atomEnd + 1] == '\n') ++atomEnd;
 }

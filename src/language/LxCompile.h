@@ -14,6 +14,7 @@
 
 #include "language/code.h"
 #include "language/keywords.h"
+#include "text/globals.h"
 
 namespace Parlune {
 
@@ -75,13 +76,13 @@ public:
     LxParlune& engine;
     std::string source;
     uint64_t scanPos = 0;
-    uint64_t atomEnd = static_cast<uint64_t>(-1);
+    uint64_t atomEnd = NPOS;
     uint64_t oprPos = 0;
     bool operandOpen = false;
     bool operatorOpen = false;
     bool groupOpen = false;
     bool rootFresh = false;
-    uint64_t pendingJump = static_cast<uint64_t>(-1);
+    uint64_t pendingJump = NPOS;
     std::vector<uint64_t> operandPath;
     std::vector<uint64_t> blockStack;
 
@@ -95,7 +96,7 @@ private:
     // "fatal error" exception that only run() catches.
     [[noreturn]] void fail(const std::string& message, uint64_t position);
     // Writes a trace line when tracing is on.
-    void trace(const std::string& text, uint64_t a = static_cast<uint64_t>(-2));
+    void trace(const std::string& text, uint64_t a = NOT_REPORTED);
     // Steps of run().
     void scan();
     void statementEnd(const LxIndentifier& row);

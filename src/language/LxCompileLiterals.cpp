@@ -20,8 +20,6 @@ namespace Parlune {
 
 namespace {
 
-constexpr uint64_t NONE = static_cast<uint64_t>(-1);
-
 // Literals are always read with "." as decimal point and the blank as
 // thousands separator, whatever the settings say.
 constexpr char32_t LITERAL_POINT = U'.';
@@ -56,7 +54,7 @@ uint64_t LxCompile::findText(uint64_t position, const std::string& quote) {
         if (source.compare(p, quote.size(), quote) == 0) return p;
         p += getCPSize(source, p);
     }
-    return NONE;
+    return NPOS;
 }
 
 uint64_t LxCompile::findName(uint64_t position) {
@@ -66,7 +64,7 @@ uint64_t LxCompile::findName(uint64_t position) {
         if (source.compare(p, ctrlName.size(), ctrlName) == 0) return p;
         p += getCPSize(source, p);
     }
-    return NONE;
+    return NPOS;
 }
 
 uint64_t LxCompile::findRange(uint64_t position) {
@@ -78,7 +76,7 @@ uint64_t LxCompile::findRange(uint64_t position) {
         if (source.compare(p, ctrlRangeEnd.size(), ctrlRangeEnd) == 0) return p;
         p += getCPSize(source, p);
     }
-    return NONE;
+    return NPOS;
 }
 
 uint64_t LxCompile::findAnyNumber(uint64_t position) {

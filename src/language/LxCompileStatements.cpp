@@ -8,12 +8,11 @@
 #include "runtime/dump.h"
 #include "runtime/error.h"
 #include "runtime/startup.h"
+#include "text/globals.h"
 
 namespace Parlune {
 
 namespace {
-
-constexpr uint64_t NONE = static_cast<uint64_t>(-1);
 
 } // namespace
 
@@ -22,9 +21,9 @@ LxOperator& LxCompile::setOperator(const LxIndentifier& row) {
     oprPos = scanPos;
     operatorOpen = true;
     LxOperator statement{row.id, COND_ANYMATCH, 0, 0, {}, nullOperand};
-    if (pendingJump != NONE) {
+    if (pendingJump != NPOS) {
         statement.jump = pendingJump;
-        pendingJump = NONE;
+        pendingJump = NPOS;
     }
     engine.code.push_back(statement);
     specialOperator();
@@ -66,7 +65,7 @@ void LxCompile::specialOperator() {
     const uint64_t start = statement.jump;
     if (start >= engine.code.size()) return;
     std::map<uint64_t, LxState>& states = engine.code[start].states;
-    if (states.find(index) == states.end()) states[index] = LxState{NONE, NONE, NONE, NONE, 0};
+    if (states.find(index) == states.end()) states[index] = LxState{NPOS, NPOS, NPOS, NPOS, 0};
 }
 
 void LxCompile::closeOperator() {
@@ -74,7 +73,7 @@ void LxCompile::closeOperator() {
     const uint64_t index = engine.code.size() - 1;
     if (debug) trace("operator done: '" + printOpr(engine.code.back()) + "'", index);
     rootFresh = false;
-    pendingJump = NONE;
+    pendingJump = NPOS;
     if (!operandPath.empty()) fail(ERR_NO_GROUP_END, scanPos);
     const LxOperator& statement = engine.code.back();
     const uint16_t kind = statement.operand.kind;

@@ -16,6 +16,7 @@
 #include "runtime/state.h"
 #include "text/numbers.h"
 #include "text/filewriter.h"
+#include "text/globals.h"
 #include "text/textutil.h"
 #include "text/utf8.h"
 
@@ -27,7 +28,6 @@ LxTemplate* getTemplates() { return &templates; }
 
 namespace {
 
-constexpr std::uint64_t kNone = std::numeric_limits<std::uint64_t>::max();
 constexpr std::uint64_t kMaxNesting = 1000;
 
 std::string keyOf(const std::string& name) { return trimText(lowerText(name)); }
@@ -80,7 +80,7 @@ bool expand(LxTemplate& store, std::string& text, const std::vector<std::string>
   std::uint64_t scan = 0;
   while (true) {
     const auto use = store.getBlock(text, scan, tempBegin, tempEnd, ctrlEndPoints);
-    if (use.first == kNone) {
+    if (use.first == NPOS) {
       if (scan < text.size()) result.append(text, scan, std::string::npos);
       templateLevel = templateLevel - 1;
       if (uses == 0) return false;
@@ -98,7 +98,7 @@ bool expand(LxTemplate& store, std::string& text, const std::vector<std::string>
     std::uint64_t p = 0;
     while (p < inner.size()) {
       const auto block = store.getBlock(inner, p, blockBegin, blockEnd, ctrlEndPoints);
-      if (block.first == kNone) break;
+      if (block.first == NPOS) break;
       if (useArguments.empty() && nameEnd == inner.size()) nameEnd = block.first;
       const std::uint64_t argBegin = block.first + blockBeginLen;
       const std::uint64_t argEnd = block.second + 1 - blockEndLen;
@@ -164,11 +164,11 @@ std::pair<std::uint64_t, std::uint64_t> LxTemplate::getBlock(const std::string& 
                                                              char32_t begin, char32_t end,
                                                              const std::vector<char32_t>& stops) {
   std::lock_guard<std::recursive_mutex> guard(lock);
-  const std::pair<std::uint64_t, std::uint64_t> none{kNone, kNone};
+  const std::pair<std::uint64_t, std::uint64_t> none{NPOS, NPOS};
   long long depth = 0;
   bool quoted = false;
   char32_t previous = 0;
-  std::uint64_t blockStart = kNone;
+  std::uint64_t blockStart = NPOS;
   std::uint64_t pos = start;
   while (pos < text.size()) {
     char32_t cp = 0;
@@ -210,11 +210,11 @@ void LxTemplate::read(std::string& script) {
     std::uint64_t pos = 0;
     while (pos < script.size()) {
       const auto marked = getBlock(script, pos, tempBegin, tempEnd, ctrlEndPoints);
-      if (marked.first == kNone) break;
+      if (marked.first == NPOS) break;
       const std::uint64_t afterBegin = marked.first + ctrlTempBegin.size();
       const auto body = getBlock(script, afterBegin, blockBegin, blockEnd, ctrlEndPoints);
       const std::uint64_t equals = script.find('=', marked.first);
-      const bool definition = body.first != kNone && body.second <= marked.second && equals != std::string::npos &&
+      const bool definition = body.first != NPOS && body.second <= marked.second && equals != std::string::npos &&
                               equals < body.first;
       if (!definition) {
         pos = marked.second + 1;

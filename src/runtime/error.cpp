@@ -5,6 +5,7 @@
 
 #include "runtime/print.h"
 #include "text/encoding.h"
+#include "text/globals.h"
 
 namespace Parlune {
 
@@ -47,9 +48,6 @@ std::mutex logMutex;
 std::ofstream fileChannel;
 
 namespace {
-
-constexpr unsigned long noPos = static_cast<unsigned long>(-1);
-constexpr unsigned long notGiven = static_cast<unsigned long>(-2);
 
 // A log buffer above this size gives up its first line for each new one.
 constexpr std::string::size_type logBufferLimit = 100000000;
@@ -120,20 +118,20 @@ void appendToBuffer(const std::string& line, int enc) {
 void clearError() {
     errorMsg = ERR_NONE;
     errorExp = ERR_NONE;
-    errorPos = noPos;
+    errorPos = NPOS;
 }
 
 void setError(const std::string& message) {
     errorMsg = message;
     errorExp = message;
-    errorPos = noPos;
-    log("error: " + message, notGiven, notGiven);
+    errorPos = NPOS;
+    log("error: " + message, NOT_REPORTED, NOT_REPORTED);
 }
 
 void setError(const std::string& message, unsigned long position, const std::string& source) {
     errorMsg = message;
     std::string exp = message + " '";
-    if (position == noPos) {
+    if (position == NPOS) {
         std::string::size_type from = source.size() > 20 ? source.size() - 20 : 0;
         exp += source.substr(from);
         exp += " <<<-\n";
@@ -149,16 +147,16 @@ void setError(const std::string& message, unsigned long position, const std::str
     }
     errorExp = exp;
     errorPos = position;
-    log("error: " + errorExp, notGiven, notGiven);
+    log("error: " + errorExp, NOT_REPORTED, NOT_REPORTED);
 }
 
 void log(const std::string& text, unsigned long a, unsigned long b) {
     const int channel = logChannel.load();
     if (channel == 0) return;
     std::string line = text;
-    if (a != notGiven) {
+    if (a != NOT_REPORTED) {
         line += " at(" + printPosition(a);
-        if (b != notGiven) line += ", " + printPosition(b);
+        if (b != NOT_REPORTED) line += ", " + printPosition(b);
         line += ")";
     }
     line += "\n";

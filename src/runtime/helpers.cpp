@@ -90,8 +90,8 @@ int findIdentifier(std::uint16_t type, const std::string& text) {
 }
 
 int posToInt(std::uint64_t pos) {
-  if (pos == std::uint64_t(-1)) return -1;
-  if (pos == std::uint64_t(-2)) return -2;
+  if (pos == NPOS) return -1;
+  if (pos == NOT_REPORTED) return -2;
   if (pos <= static_cast<std::uint64_t>(std::numeric_limits<int>::max())) return static_cast<int>(pos);
   return -1;  // does not fit an int: reported as no position
 }

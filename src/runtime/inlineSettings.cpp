@@ -9,13 +9,12 @@
 #include "runtime/startup.h"
 #include "text/LxAccess.h"
 #include "text/finders.h"
+#include "text/globals.h"
 #include "text/utf8.h"
 
 namespace Parlune {
 
 namespace {
-
-constexpr std::uint64_t kNone = std::numeric_limits<std::uint64_t>::max();
 
 // Bytes of the code point at pos; at least one, so every walk moves on.
 std::uint64_t stepAt(const std::string& source, std::uint64_t pos) {
@@ -53,8 +52,8 @@ std::uint64_t skipComment(const std::string& source, std::uint64_t pos) {
 
 std::string LxConfig::read(std::string& source) {
   initBase();
-  std::uint64_t openMarker = kNone;
-  std::uint64_t examined = kNone;
+  std::uint64_t openMarker = NPOS;
+  std::uint64_t examined = NPOS;
   try {
     LxAccess access;
     access.assignString(&source);
@@ -80,29 +79,29 @@ std::string LxConfig::read(std::string& source) {
       if (!marker.empty() && source.compare(pos, marker.size(), marker) == 0) {
         examined = pos;
         const std::uint64_t open = findStr(access, ctrlBlockBegin, pos);
-        if (open == kNone) {
+        if (open == NPOS) {
           setError(ERR_NO_CONFIG_END, pos, source);
           return std::string();
         }
         const std::uint64_t close = findMarkedBlock(access, open, ctrlBlockBegin, ctrlBlockEnd, {}, {"\""});
-        if (close != kNone) {
+        if (close != NPOS) {
           std::string block = source.substr(open, close - open + 1);
           source.erase(pos, close - pos + 1);
           return block;
         }
         openMarker = pos;
         pos = open + ctrlBlockBegin.size();
-        examined = kNone;
+        examined = NPOS;
         continue;
       }
       const std::uint64_t length = stepAt(source, pos);
       if (pos + length > source.size()) break;
       pos += length;
     }
-    if (openMarker != kNone) source.erase(openMarker);
+    if (openMarker != NPOS) source.erase(openMarker);
     return std::string();
   } catch (...) {
-    const std::uint64_t where = examined != kNone ? examined : openMarker;
+    const std::uint64_t where = examined != NPOS ? examined : openMarker;
     setError(ERR_NO_CONFIG_END, where, source);
     return std::string();
   }

@@ -9,8 +9,8 @@
 namespace Parlune {
 
 std::string printPosition(unsigned long position) {
-    if (position == static_cast<unsigned long>(-1)) return "nPos";
-    if (position == static_cast<unsigned long>(-2)) return "NaN";
+    if (position == NPOS) return "nPos";
+    if (position == NOT_REPORTED) return "NaN";
     return std::to_string(position);
 }
 

@@ -11,12 +11,11 @@
 #include "engine/writers.h"
 #include "language/code.h"
 #include "runtime/print.h"
+#include "text/globals.h"
 
 namespace Parlune {
 
 namespace {
-
-constexpr std::uint64_t NPOS = static_cast<std::uint64_t>(-1);
 
 struct PosCase {
     std::uint64_t begin;

@@ -42,7 +42,7 @@ std::unique_ptr<LxParlune> compileChecked(const std::string& script) {
 
 struct FolderSearch {
     const char* label;
-    int mode;  // 1 script, 2 nearest, 3 block
+    int mode;  // an EngineMode
     const char* source;
     double threshold;
     const char* mask;
@@ -124,9 +124,9 @@ void unitTestFileReplace() {
 
 void unitTestFileSearch() {
     static const FolderSearch searches[] = {
-        {"source search for word 'signature' in .txt: \n\n", 1, "match find(' signature' any(' ' '.' )); end; loop;",
+        {"source search for word 'signature' in .txt: \n\n", MODE_SCRIPT, "match find(' signature' any(' ' '.' )); end; loop;",
          0.0, "txt"},
-        {"\nsource search for 'signature' in .*: \n\n", 1, "match find(' signature' any(' ' '.' )); end; loop;", 0.0,
+        {"\nsource search for 'signature' in .*: \n\n", MODE_SCRIPT, "match find(' signature' any(' ' '.' )); end; loop;", 0.0,
          "*"},
         {"\nnearest search: look for words similar to 'test'\n\n", MODE_NEAREST, "test", 0.9, "*"},
         {"\nblock match: block*.txt should match\n\n", MODE_BLOCK, "test", 0.8, "*"},

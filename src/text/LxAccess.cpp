@@ -9,14 +9,9 @@
 
 #include "runtime/error.h"
 #include "text/fileread.h"
+#include "text/globals.h"
 
 namespace Parlune {
-
-namespace {
-
-constexpr std::uint64_t NPOS = static_cast<std::uint64_t>(-1);
-
-} // namespace
 
 LxAccess::LxAccess(const LxAccess& other) {
     *this = other;

@@ -14,6 +14,10 @@
 
 namespace Parlune {
 
+// Every member reads and writes only the calling thread's error state and
+// reads none of its settings. After a short refill of a file every later
+// read past the window answers "end of text" and sets the refill's error
+// again.
 class LxAccess {
 public:
     bool ownsText = false;            // `text` is a copy owned by this accessor
@@ -52,14 +56,20 @@ public:
     // error, not a regular file '<path>'" for a FIFO, device or socket (never
     // opened), "file error, cannot open file '<path>'" otherwise; no source then.
     void assignFile(const std::string& filePath);
+    // The size of the source in bytes, as taken at assignment (less once a
+    // refill came back short); a referenced string that grew later keeps it.
     std::uint64_t size();
-    // The byte at pos (0..255); 0 at or past the end.
+    // The byte at pos (0..255); 0 at or past the end, or when a refill fails.
     int get(std::uint64_t pos);
-    // File mode: the whole file, read past the window.
+    // The whole text; in file mode read past the window. A short read gives
+    // the bytes read and sets "file error, cannot access position (<n>) in
+    // file"; "" without a source.
     std::string read();
     // Up to len bytes at pos. Clears the error state first; "" when a refill fails.
     std::string substr(std::uint64_t pos, std::uint64_t len);
-    // First position at or after start where the needle begins; -1 for none.
+    // First position at or after start where the needle begins; -1 for
+    // none, also when a refill comes back short. An empty needle is found at
+    // start inside the text.
     std::uint64_t find(const std::string& needle, std::uint64_t start);
     // Loads the window for the bytes from pos: WINDOW bytes, or len when
     // longer, from LOOK_BACK bytes before pos. A short read (the file shrank,
@@ -74,15 +84,17 @@ public:
     // Fast paths for the scanners (no copy): make sure the bytes pos .. pos+len-1
     // (clipped to the text) are readable in one piece and return a pointer to
     // the byte at pos and, in avail, how many bytes follow it there (0 at or past
-    // the end). The pointer stays valid until the next refill or assignment.
+    // the end, or when a refill fails; the pointer then points at ""). The
+    // pointer stays valid until the next refill or assignment.
     const char* window(std::uint64_t pos, std::uint64_t len, std::uint64_t& avail);
     // For walks backwards: makes the byte at pos (pos < size) readable and
     // returns a pointer to it; before = how many bytes of the text, the one at
     // pos included, lie readable at and before it. A refill puts pos at the end
-    // of the new window, so a long walk back reads each byte once.
+    // of the new window, so a long walk back reads each byte once. before is 0
+    // (the pointer at "") for pos at or past the end or a failed refill.
     const char* windowBack(std::uint64_t pos, std::uint64_t& before);
     // Where the current data lies without refilling: the bytes from `begin`
-    // (text offset) in memory at `data`, `count` of them.
+    // (text offset) in memory at `data`, `count` of them. Never fails.
     void view(const char*& data, std::uint64_t& begin, std::uint64_t& count) const;
 
 private:

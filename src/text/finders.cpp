@@ -9,20 +9,18 @@
 #include <emmintrin.h>
 #endif
 
+#include "language/codes.h"
 #include "runtime/state.h"
 #include "text/charclass.h"
+#include "text/globals.h"
 #include "text/utf8.h"
 
 namespace Parlune {
 
 namespace {
 
-constexpr std::uint64_t NPOS = static_cast<std::uint64_t>(-1);
 constexpr unsigned char CR = 0x0D;
 constexpr unsigned char LF = 0x0A;
-
-enum : unsigned { ATTR_INT = 2, ATTR_PURE = 3 };
-enum : unsigned char { RUN_SPACE = 12, RUN_LETTER = 8, STOP_NOT_SEPARATOR = 19 };
 
 // Case mappings that keep values above U+10FFFF (the invalid marker among
 // them) away from POCO's tables, which are not indexed for them.
@@ -593,11 +591,11 @@ std::uint64_t findBlock(LxAccess& text, std::uint64_t pos, unsigned char runClas
 }
 
 std::uint64_t findBlank(LxAccess& text, std::uint64_t pos) {
-    return findBlock(text, pos, RUN_SPACE, RUN_SPACE);
+    return findBlock(text, pos, CLASS_BLANK, CLASS_BLANK);
 }
 
 std::uint64_t findWord(LxAccess& text, std::uint64_t pos) {
-    return findBlock(text, pos, RUN_LETTER, STOP_NOT_SEPARATOR);
+    return findBlock(text, pos, CLASS_LETTER, CLASS_NOT_SEPARATOR);
 }
 
 

@@ -2,6 +2,7 @@
 // text level so that the lowest layer can use them without looking upwards.
 #pragma once
 
+#include <cstdint>
 #include <limits>
 #include <string>
 
@@ -15,6 +16,13 @@ extern const std::string tmpFile;
 extern const std::string pathSep;
 // The empty text that lookups hand back when they find nothing.
 extern const std::string nullString;
+// A position with all bits set: unset, not found, or the end of the text.
+// Printed as "nPos", handed to library clients as -1.
+constexpr std::uint64_t NPOS = std::numeric_limits<std::uint64_t>::max();
+// The position one below: not applicable or not reported (a log line without
+// a position, a result whose positions the position type leaves out).
+// Printed as "NaN", handed to library clients as -2.
+constexpr std::uint64_t NOT_REPORTED = NPOS - 1;
 // The value the bound "@" stands for.
 constexpr double INFINTE_VALUE = std::numeric_limits<double>::infinity();
 

@@ -2,11 +2,11 @@
 
 #include <algorithm>
 
+#include "text/globals.h"
+
 namespace Parlune {
 
 namespace {
-
-constexpr std::uint64_t NPOS = static_cast<std::uint64_t>(-1);
 
 inline bool isCont(unsigned char b) {
     return (b & 0xC0) == 0x80;

@@ -15,8 +15,6 @@ using namespace Parlune;
 
 namespace {
 
-constexpr std::uint64_t NPOS = std::uint64_t(-1);
-
 class Engine : public ::testing::Test {
 protected:
     void SetUp() override {
