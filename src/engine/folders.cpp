@@ -32,6 +32,22 @@ void append(LxResults& merged, FileBlock& block) {
                       std::move(from.tags[i]));
 }
 
+// Moves the results of one file's run into a block of their own size and
+// empties the run's lists: their room, made for a whole file's worth of
+// results, serves the next file instead of being kept (and grown afresh)
+// once per file.
+void keepResults(LxResults& block, LxResults& run) {
+    const std::size_t count = run.size();
+    block.kind = run.kind;
+    block.positionType = run.positionType;
+    block.encoding = run.encoding;
+    block.reserve(count);
+    for (std::size_t i = 0; i < count; ++i)
+        block.append(std::move(run.files[i]), std::move(run.texts[i]), std::move(run.positions[i]),
+                     run.distances[i], std::move(run.tags[i]));
+    run.clear();
+}
+
 // Puts the positions of a run over the UTF-8 form of a file into the file's
 // own terms (as the position type asks), while the texts and tags stay UTF-8
 // so that the merged set can be re-encoded in one piece.
@@ -165,11 +181,10 @@ bool LxParlune::fileSearch(const std::string& folder, const std::string& mask, b
         }
         mapToFile(copy, file);
         results.kind = copy.results.kind;
-        FileBlock block{path, LxResults()};
-        std::swap(block.results, copy.results);
+        blocks.push_back(FileBlock{path, LxResults()});
+        keepResults(blocks.back().results, copy.results);
         copy.results.kind = mode;
         copy.results.positionType = config.positionType;
-        blocks.push_back(std::move(block));
     }
 
     // File-name order (byte order); one file's results stay together in the
