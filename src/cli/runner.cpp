@@ -48,6 +48,15 @@ std::string formatResults(const Parlune::LxResults& results) {
     return Parlune::anyResultsToHRF(results, Parlune::encoding);
 }
 
+// The writers' name of the result form the settings ask for.
+int documentForm() {
+    if (resultFormat == FORMAT_JSON)
+        return Parlune::FORM_JSON;
+    if (resultFormat == FORMAT_CSV)
+        return Parlune::FORM_CSV;
+    return Parlune::FORM_TEXT;
+}
+
 // The script of the -a file in UTF-8, converted once from the file's
 // encoding. A leading byte order mark is no part of the script.
 std::string scriptToUtf8(const std::string& bytes, int fileEncoding) {
@@ -163,6 +172,7 @@ void runArguments() {
     // as after a file replace or split, which writes its own output file.
     const bool toOutFile = !outFile.empty() && oprType == 1;
     bool fileWritten = false;
+    bool printResults = false;  // a match's results, written once the run has not failed
     if (toOutFile && !refuseOutputOverInput()) {
         exitStatus = 1;
         return;
@@ -189,7 +199,7 @@ void runArguments() {
                     out += toThread(piece + "\n");
             } else {
                 obj->match(text, ENC_UTF8);
-                out = formatResults(obj->results);
+                printResults = true;
             }
         } else if (textFile != "stdin") {
             if (runReplace) {
@@ -200,7 +210,7 @@ void runArguments() {
                 fileWritten = true;
             } else {
                 obj->matchFile(textFile, encText);
-                out = formatResults(obj->results);
+                printResults = true;
             }
         }
     }
@@ -208,6 +218,16 @@ void runArguments() {
     if (hasError()) {
         exitStatus = 1;
         return;
+    }
+
+    if (printResults) {
+        if (toOutFile) {
+            out = formatResults(obj->results);
+        } else {
+            // Straight to standard output as the document is made: a large
+            // result set never has its document in memory whole.
+            Parlune::writeResults(obj->results, documentForm(), Parlune::encoding, std::cout);
+        }
     }
 
     if (toOutFile && !fileWritten) {

@@ -18,18 +18,22 @@ namespace Parlune {
 
 namespace {
 
-// The results of one file, kept apart until the walk is over.
-struct FileBlock {
+// Where the results of one file lie among those of the walk.
+struct FileRun {
     std::string path;
-    LxResults results;
+    std::size_t first;  // index of its first result
+    std::size_t count;
 };
 
-// Appends the lists of one file's results to the merged set.
-void append(LxResults& merged, FileBlock& block) {
-    LxResults& from = block.results;
-    for (std::size_t i = 0; i < from.size(); ++i)
-        merged.append(block.path, std::move(from.texts[i]), std::move(from.positions[i]), from.distances[i],
-                      std::move(from.tags[i]));
+// Moves the results of one file's run behind those of the files before it
+// and empties the run's lists: their room serves the next file, and all
+// files share one set of lists instead of a set each.
+void keepResults(LxResults& walked, LxResults& run) {
+    const std::size_t count = run.size();
+    for (std::size_t i = 0; i < count; ++i)
+        walked.append(std::move(run.files[i]), std::move(run.texts[i]), std::move(run.positions[i]),
+                      run.distances[i], std::move(run.tags[i]));
+    run.clear();
 }
 
 // Puts the positions of a run over the UTF-8 form of a file into the file's
@@ -119,7 +123,8 @@ bool LxParlune::fileSearch(const std::string& folder, const std::string& mask, b
     copy.results.positionType = config.positionType;
     copy.results.clear();
 
-    std::vector<FileBlock> blocks;
+    LxResults walked;  // every file's results, in the order of the walk
+    std::vector<FileRun> runs;
     std::string lastError;
     std::string lastErrorExp;
     // Remembers a file that could not be searched; the message names it, so
@@ -165,31 +170,22 @@ bool LxParlune::fileSearch(const std::string& folder, const std::string& mask, b
         }
         mapToFile(copy, file);
         results.kind = copy.results.kind;
-        FileBlock block{path, LxResults()};
-        std::swap(block.results, copy.results);
+        runs.push_back(FileRun{path, walked.size(), copy.results.size()});
+        keepResults(walked, copy.results);
         copy.results.kind = mode;
         copy.results.positionType = config.positionType;
-        blocks.push_back(std::move(block));
     }
 
     // File-name order (byte order); one file's results stay together in the
-    // order its run made them. The blocks stay where they are (only their
-    // numbers are sorted) and the merged lists are made to size once.
-    std::vector<std::size_t> order(blocks.size());
-    std::size_t total = 0;
-    for (std::size_t i = 0; i < blocks.size(); ++i) {
-        order[i] = i;
-        total += blocks[i].results.texts.size();
+    // order its run made them. The results stay where they are (only the
+    // files' runs are sorted) and the merged lists are made to size once.
+    std::stable_sort(runs.begin(), runs.end(), [](const FileRun& a, const FileRun& b) { return a.path < b.path; });
+    results.reserve(walked.size());
+    for (const FileRun& run : runs) {
+        for (std::size_t i = run.first; i < run.first + run.count; ++i)
+            results.append(run.path, std::move(walked.texts[i]), std::move(walked.positions[i]),
+                           walked.distances[i], std::move(walked.tags[i]));
     }
-    std::stable_sort(order.begin(), order.end(),
-                     [&blocks](std::size_t a, std::size_t b) { return blocks[a].path < blocks[b].path; });
-    results.files.reserve(total);
-    results.texts.reserve(total);
-    results.positions.reserve(total);
-    results.distances.reserve(total);
-    results.tags.reserve(total);
-    for (std::size_t i : order)
-        append(results, blocks[i]);
 
     // Every file's texts are UTF-8 here; they are brought into the caller's
     // encoding together, so one set never mixes encodings.

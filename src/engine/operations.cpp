@@ -305,6 +305,15 @@ bool runFileUtf8(LxParlune& engine, const std::string& path, int encoding, LxFil
     file.encoding = chosen;
     if (chosen != ENC_UTF8) {
         file.bytes = engine.text.read();
+        // A file that shrank since it was opened comes back short with the
+        // read error set: the run ends there, it never goes on over a part
+        // of the file as though it were the whole.
+        if (errorMsg != ERR_NONE) {
+            file = LxFileText();
+            file.encoding = chosen;
+            releaseText(engine);
+            return false;
+        }
         file.utf8 = encToUtf8(file.bytes, chosen);
         engine.text.assignString(&file.utf8);
     }

@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cstring>
+#include <memory>
 #include <iostream>
 #include <utility>
 
@@ -75,71 +77,125 @@ private:
 };
 
 // Room for a document of the results, reserved once: its size is bounded by
-// twice the stored bytes (every byte escaped or quoted) and a fixed amount
+// a few times the stored bytes (every byte escaped or quoted) and a fixed amount
 // per result. Room that is never written costs address space only, and the
 // caller's few bytes behind the document fit in as well.
-void reserveDocument(std::string& doc, const ResultView& view, std::size_t perResult) {
-    doc.reserve(2 * view.storedBytes() + view.count() * perResult + 256);
+void reserveDocument(std::string& doc, const ResultView& view, std::size_t perByte, std::size_t perResult) {
+    doc.reserve(perByte * view.storedBytes() + view.count() * perResult + 256);
     adviseHugePages(doc.data(), doc.capacity());
 }
 
+// Where a document goes while it is written: a fixed buffer of bytes, handed
+// on whole to the document string or to a stream each time it fills. The
+// lines are put together in the buffer without growing a string piece by
+// piece, and a document written to a stream never exists whole in memory.
+class DocumentOut {
+public:
+    DocumentOut(std::string* whole, std::ostream* stream) : whole_(whole), stream_(stream) {}
+    DocumentOut(const DocumentOut&) = delete;
+    DocumentOut& operator=(const DocumentOut&) = delete;
+    ~DocumentOut() { drain(); }
+
+    void put(char c) {
+        if (at_ == ROOM)
+            drain();
+        buffer_[at_++] = c;
+    }
+    void put(const char* bytes, std::size_t count) {
+        if (count > ROOM - at_) {
+            drain();
+            if (count > ROOM) {
+                pass(bytes, count);
+                return;
+            }
+        }
+        std::memcpy(buffer_ + at_, bytes, count);
+        at_ += count;
+    }
+    void put(const std::string& bytes) { put(bytes.data(), bytes.size()); }
+    template <std::size_t N>
+    void put(const char (&literal)[N]) {
+        put(literal, N - 1);
+    }
+    void number(std::uint64_t value) {
+        char digits[24];
+        const auto done = std::to_chars(digits, digits + sizeof digits, value);
+        put(digits, static_cast<std::size_t>(done.ptr - digits));
+    }
+    // Hands on what the buffer holds.
+    void drain() {
+        if (at_ > 0)
+            pass(buffer_, at_);
+        at_ = 0;
+    }
+
+private:
+    static constexpr std::size_t ROOM = std::size_t(64) << 10;
+    void pass(const char* bytes, std::size_t count) {
+        if (stream_ != nullptr)
+            stream_->write(bytes, static_cast<std::streamsize>(count));
+        else
+            whole_->append(bytes, count);
+    }
+    std::string* whole_;
+    std::ostream* stream_;
+    std::size_t at_ = 0;
+    char buffer_[ROOM];
+};
+
 // A position as the writers show it: "nPos" when unset, "NaN" when not
 // reported, else its decimal digits.
-void appendPosition(std::string& doc, std::uint64_t pos) {
-    if (pos == NPOS) {
-        doc += "nPos";
-    } else if (pos == std::uint64_t(-2)) {
-        doc += "NaN";
-    } else {
-        char digits[24];
-        const auto done = std::to_chars(digits, digits + sizeof digits, pos);
-        doc.append(digits, done.ptr);
-    }
+void putPosition(DocumentOut& doc, std::uint64_t pos) {
+    if (pos == NPOS)
+        doc.put("nPos");
+    else if (pos == std::uint64_t(-2))
+        doc.put("NaN");
+    else
+        doc.number(pos);
 }
 
 // A field that is always quoted (the tag), with inner quotes doubled.
-void appendCsvQuoted(std::string& doc, const std::string& field) {
-    doc += '"';
+void putCsvQuoted(DocumentOut& doc, const std::string& field) {
+    doc.put('"');
     std::size_t from = 0;
-    for (std::size_t quote; (quote = field.find('"', from)) != std::string::npos; from = quote + 1)
-        doc.append(field, from, quote + 1 - from).push_back('"');
-    doc.append(field, from, std::string::npos);
-    doc += '"';
+    for (std::size_t quote; (quote = field.find('"', from)) != std::string::npos; from = quote + 1) {
+        doc.put(field.data() + from, quote + 1 - from);
+        doc.put('"');
+    }
+    doc.put(field.data() + from, field.size() - from);
+    doc.put('"');
 }
 
 // A CSV field that holds a separator, a quote or a line end is quoted, with
 // inner quotes doubled; every other field is written as it is.
-void appendCsvField(std::string& doc, const std::string& field) {
+void putCsvField(DocumentOut& doc, const std::string& field) {
     if (field.find_first_of(",\"\r\n") == std::string::npos)
-        doc += field;
+        doc.put(field);
     else
-        appendCsvQuoted(doc, field);
+        putCsvQuoted(doc, field);
 }
 
 // A position as a JSON number: -1 (unset) and -2 (not reported) as such,
 // values that a double cannot carry exactly as -1, every other value whole.
 // Positions of 2^31 and more stay exact instead of being cut to 32 bits.
-void appendJsonPosition(std::string& doc, std::uint64_t pos) {
-    if (pos == std::uint64_t(-2)) {
-        doc += "-2";
-    } else if (pos >= (std::uint64_t(1) << 52)) {
-        doc += "-1";
-    } else {
-        char digits[24];
-        const auto done = std::to_chars(digits, digits + sizeof digits, pos);
-        doc.append(digits, done.ptr);
-    }
+void putJsonPosition(DocumentOut& doc, std::uint64_t pos) {
+    if (pos == std::uint64_t(-2))
+        doc.put("-2");
+    else if (pos >= (std::uint64_t(1) << 52))
+        doc.put("-1");
+    else
+        doc.number(pos);
 }
 
 // One member of a result's JSON object, at the depth the document gives it;
 // strings quoted and escaped as the JSON library escapes them.
-void appendJsonKey(std::string& doc, const char* key) {
-    doc += "            \"";
-    doc += key;
-    doc += "\": ";
+void putJsonKey(DocumentOut& doc, const char* key) {
+    doc.put("            \"");
+    doc.put(key, std::strlen(key));
+    doc.put("\": ");
 }
 
-void appendJsonString(std::string& doc, const std::string& value) {
+void putJsonString(DocumentOut& doc, const std::string& value) {
     // Printable ASCII other than the quote, the backslash and the slash is
     // written as it is; a text of nothing else (most results) needs no
     // escaping pass of the library.
@@ -147,12 +203,97 @@ void appendJsonString(std::string& doc, const std::string& value) {
         return c >= 0x20 && c <= 0x7E && c != '"' && c != '\\' && c != '/';
     });
     if (plain) {
-        doc += '"';
-        doc += value;
-        doc += '"';
+        doc.put('"');
+        doc.put(value);
+        doc.put('"');
     } else {
-        doc += Poco::toJSON(value, Poco::JSON_WRAP_STRINGS);
+        doc.put(Poco::toJSON(value, Poco::JSON_WRAP_STRINGS));
     }
+}
+
+void writeHRF(const LxResults& results, ResultView& view, DocumentOut& doc) {
+    for (std::size_t i = 0; i < view.count(); ++i) {
+        if (!view.file(i).empty()) {
+            doc.put("File: ");
+            doc.put(view.file(i));
+            doc.put(',');
+        }
+        doc.put('[');
+        putPosition(doc, view.begin(i));
+        doc.put(", ");
+        putPosition(doc, view.end(i));
+        doc.put("] \"");
+        doc.put(view.text(i));
+        doc.put('"');
+        if (results.kind == 1) {
+            const std::string& tag = view.tag(i);
+            if (!tag.empty()) {
+                doc.put(" tag:\"");
+                doc.put(tag);
+                doc.put('"');
+            }
+        } else {
+            doc.put(", \"");
+            doc.put(view.rating(i));
+            doc.put('"');
+        }
+        doc.put('\n');
+    }
+}
+
+void writeCSV(const LxResults& results, ResultView& view, DocumentOut& doc) {
+    for (std::size_t i = 0; i < view.count(); ++i) {
+        if (!view.file(i).empty()) {
+            putCsvField(doc, "File: " + view.file(i));
+            doc.put(',');
+        }
+        putPosition(doc, view.begin(i));
+        doc.put(',');
+        putPosition(doc, view.end(i));
+        doc.put(',');
+        putCsvField(doc, view.text(i));
+        doc.put(',');
+        if (results.kind == 1)
+            putCsvQuoted(doc, view.tag(i));
+        else
+            putCsvField(doc, view.rating(i));
+        doc.put('\n');
+    }
+}
+
+// The document is laid out as the JSON library lays out {"results": [...]}
+// with an indent of 2 and a step of 5, written straight out instead of
+// through an object per result.
+void writeJSON(const LxResults& results, ResultView& view, DocumentOut& doc) {
+    doc.put("{\n  \"results\": [\n");
+    for (std::size_t i = 0; i < view.count(); ++i) {
+        if (i > 0)
+            doc.put(",\n");
+        doc.put("       {\n");
+        if (!view.file(i).empty()) {
+            putJsonKey(doc, "file");
+            putJsonString(doc, view.file(i));
+            doc.put(",\n");
+        }
+        putJsonKey(doc, "posBegin");
+        putJsonPosition(doc, view.begin(i));
+        doc.put(",\n");
+        putJsonKey(doc, "posEnd");
+        putJsonPosition(doc, view.end(i));
+        doc.put(",\n");
+        putJsonKey(doc, "result");
+        putJsonString(doc, view.text(i));
+        doc.put(",\n");
+        if (results.kind == 1) {
+            putJsonKey(doc, "tag");
+            putJsonString(doc, view.tag(i));
+        } else {
+            putJsonKey(doc, "distance");
+            putJsonString(doc, view.rating(i));
+        }
+        doc.put("\n       }");
+    }
+    doc.put("\n  ]\n  }");
 }
 
 // The finished UTF-8 document in the encoding the caller names; a UTF-8
@@ -163,105 +304,48 @@ std::string inEncoding(std::string&& doc, int encoding) {
     return utf8ToEnc(doc, encoding);
 }
 
+using Writer = void (*)(const LxResults&, ResultView&, DocumentOut&);
+
+std::string whole(const LxResults& results, int encoding, Writer writer, std::size_t perByte,
+                  std::size_t perResult) {
+    ResultView view{results, std::string()};
+    std::string doc;
+    reserveDocument(doc, view, perByte, perResult);
+    {
+        const auto out = std::make_unique<DocumentOut>(&doc, nullptr);
+        writer(results, view, *out);
+    }
+    return inEncoding(std::move(doc), encoding);
+}
+
 }  // namespace
 
 std::string anyResultsToHRF(const LxResults& results, int encoding) {
-    ResultView view{results, std::string()};
-    std::string doc;
-    reserveDocument(doc, view, 80);
-    for (std::size_t i = 0; i < view.count(); ++i) {
-        if (!view.file(i).empty()) {
-            doc += "File: ";
-            doc += view.file(i);
-            doc += ',';
-        }
-        doc += '[';
-        appendPosition(doc, view.begin(i));
-        doc += ", ";
-        appendPosition(doc, view.end(i));
-        doc += "] \"";
-        doc += view.text(i);
-        doc += '"';
-        if (results.kind == 1) {
-            const std::string& tag = view.tag(i);
-            if (!tag.empty()) {
-                doc += " tag:\"";
-                doc += tag;
-                doc += '"';
-            }
-        } else {
-            doc += ", \"";
-            doc += view.rating(i);
-            doc += '"';
-        }
-        doc += '\n';
-    }
-    return inEncoding(std::move(doc), encoding);
+    return whole(results, encoding, writeHRF, 2, 80);
 }
 
 std::string anyResultsToCSV(const LxResults& results, int encoding) {
-    ResultView view{results, std::string()};
-    std::string doc;
-    reserveDocument(doc, view, 80);
-    for (std::size_t i = 0; i < view.count(); ++i) {
-        if (!view.file(i).empty()) {
-            appendCsvField(doc, "File: " + view.file(i));
-            doc += ',';
-        }
-        appendPosition(doc, view.begin(i));
-        doc += ',';
-        appendPosition(doc, view.end(i));
-        doc += ',';
-        appendCsvField(doc, view.text(i));
-        doc += ',';
-        if (results.kind == 1)
-            appendCsvQuoted(doc, view.tag(i));
-        else
-            appendCsvField(doc, view.rating(i));
-        doc += '\n';
-    }
-    return inEncoding(std::move(doc), encoding);
+    return whole(results, encoding, writeCSV, 2, 80);
 }
 
-// The document is laid out as the JSON library lays out {"results": [...]}
-// with an indent of 2 and a step of 5, written straight into one string
-// instead of through an object per result.
 std::string anyResultsToJSON(const LxResults& results, int encoding) {
-    ResultView view{results, std::string()};
-    std::string doc;
     // Escapes of control characters take up to six bytes for one.
-    doc.reserve(6 * view.storedBytes() + view.count() * 200 + 256);
-    adviseHugePages(doc.data(), doc.capacity());
-    doc += "{\n  \"results\": [\n";
-    for (std::size_t i = 0; i < view.count(); ++i) {
-        if (i > 0)
-            doc += ",\n";
-        doc += "       {\n";
-        if (!view.file(i).empty()) {
-            appendJsonKey(doc, "file");
-            appendJsonString(doc, view.file(i));
-            doc += ",\n";
-        }
-        appendJsonKey(doc, "posBegin");
-        appendJsonPosition(doc, view.begin(i));
-        doc += ",\n";
-        appendJsonKey(doc, "posEnd");
-        appendJsonPosition(doc, view.end(i));
-        doc += ",\n";
-        appendJsonKey(doc, "result");
-        appendJsonString(doc, view.text(i));
-        doc += ",\n";
-        if (results.kind == 1) {
-            appendJsonKey(doc, "tag");
-            appendJsonString(doc, view.tag(i));
-        } else {
-            appendJsonKey(doc, "distance");
-            appendJsonString(doc, view.rating(i));
-        }
-        doc += "\n       }";
+    return whole(results, encoding, writeJSON, 6, 200);
+}
+
+void writeResults(const LxResults& results, int form, int encoding, std::ostream& stream) {
+    const Writer writer = form == FORM_JSON ? writeJSON : form == FORM_CSV ? writeCSV : writeHRF;
+    if (encoding != 2) {
+        // Converted whole: a document in another encoding is made at once.
+        const std::string doc = form == FORM_JSON  ? anyResultsToJSON(results, encoding)
+                                : form == FORM_CSV ? anyResultsToCSV(results, encoding)
+                                                   : anyResultsToHRF(results, encoding);
+        stream.write(doc.data(), static_cast<std::streamsize>(doc.size()));
+        return;
     }
-    doc += "\n  ]\n  }";
-    return inEncoding(std::move(doc), encoding);
+    ResultView view{results, std::string()};
+    const auto out = std::make_unique<DocumentOut>(nullptr, &stream);
+    writer(results, view, *out);
 }
 
 std::string LxParlune::resultsToHRF(int encoding) {

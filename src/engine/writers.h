@@ -4,6 +4,7 @@
 // printPosition and printNumber live in runtime/print.h.
 #pragma once
 
+#include <iosfwd>
 #include <string>
 
 #include "engine/LxResults.h"
@@ -16,6 +17,16 @@ std::string anyResultsToHRF(const LxResults& results, int encoding);
 std::string anyResultsToCSV(const LxResults& results, int encoding);
 // One JSON document {"results": [...]}.
 std::string anyResultsToJSON(const LxResults& results, int encoding);
+
+// The forms writeResults knows.
+constexpr int FORM_TEXT = 0;   // human-readable lines
+constexpr int FORM_CSV = 21;
+constexpr int FORM_JSON = 22;
+
+// Writes the document of one of the forms above to the stream as it is made,
+// in pieces, with the bytes the matching function above hands back: a large
+// result set is printed without its document being held in memory whole.
+void writeResults(const LxResults& results, int form, int encoding, std::ostream& stream);
 
 // Every byte as upper-case hexadecimal without leading zeros, separated by blanks.
 std::string printBytesHex(const std::string& text);

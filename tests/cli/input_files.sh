@@ -154,4 +154,29 @@ for operation in "-r X" "-s"; do
   [ -z "$extra" ] || fail "$operation left files behind: $extra"
 done
 
+# A file in another encoding is read whole once the first window has given
+# its byte order mark: a read that comes back short ends the run there too,
+# for a named code page and for UTF-16 known by its mark, and a replace or
+# split leaves its target as it was.
+make_big_utf16() {
+  make_big
+  { printf '\xff\xfe'; head -c 4000 big.txt | iconv -f latin1 -t utf-16le; } > head.bin
+  dd if=head.bin of=big.txt conv=notrunc status=none
+  rm -f head.bin
+}
+for maker in make_big make_big_utf16; do
+  input=big.txt
+  [ "$maker" = make_big ] && input=latin1//big.txt
+  $maker
+  srun -b "$input" "match find('NEEDLE')"
+  expect_shrunk "match over a shrinking $input ($maker)"
+  for operation in "-r X" "-s"; do
+    $maker
+    printf 'old content\n' > target.txt
+    srun $operation -b "$input" -d target.txt "matchEnd find('NEEDLE'); loop;"
+    expect_shrunk "$operation of a shrinking $input ($maker)"
+    expect_file "$operation of $input leaves the target" target.txt $'old content\n'
+  done
+done
+
 finish

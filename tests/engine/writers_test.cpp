@@ -130,6 +130,48 @@ TEST(Writers, JsonLayoutEqualsTheLibrarysOwn) {
     EXPECT_EQ(anyResultsToJSON(LxResults(), 2), jsonByLibrary(LxResults()));
 }
 
+// A document written to a stream in pieces has the bytes of the one handed
+// back whole, for every form and encoding, across many buffer seams and
+// with a result longer than a whole buffer.
+TEST(Writers, StreamedDocumentEqualsTheReturnedOne) {
+    const std::vector<std::string> texts = {
+        "", "plain", "quote \" back \\ slash /", "comma, and\nline", "controls \x01\x1F end",
+        "K\xC3\xA4se \xE2\x82\xAC \xF0\x9F\x98\x80",
+    };
+    for (int kind : {1, 2}) {
+        for (bool withFiles : {false, true}) {
+            std::vector<Row> rows;
+            for (std::uint64_t i = 0; i < 20000; ++i) {
+                const std::string& text = texts[i % texts.size()];
+                const std::string& tag = texts[(i / 3) % 6];
+                rows.push_back({withFiles ? "d/" + std::to_string(i % 7) : "", text, i, i + 2, 0.25, tag});
+            }
+            rows.push_back({"", "edge", NPOS, NAN_POS, 0.5, ""});
+            rows.insert(rows.begin() + 5000, Row{"", std::string(200000, 'x') + "\xC3\xA4", 7, 9, 0.5, "long"});
+            const LxResults results = makeResults(kind, rows);
+            struct Form {
+                int id;
+                std::string (*whole)(const LxResults&, int);
+            };
+            for (const Form& form : {Form{FORM_TEXT, anyResultsToHRF}, Form{FORM_CSV, anyResultsToCSV},
+                                     Form{FORM_JSON, anyResultsToJSON}}) {
+                for (int encoding : {2, 3, 30}) {
+                    SCOPED_TRACE(std::to_string(kind) + (withFiles ? " files " : " ") + std::to_string(form.id) +
+                                 " " + std::to_string(encoding));
+                    std::ostringstream stream;
+                    writeResults(results, form.id, encoding, stream);
+                    const std::string expected = form.whole(results, encoding);
+                    EXPECT_GT(expected.size(), std::size_t(400000));
+                    EXPECT_TRUE(stream.str() == expected);
+                }
+            }
+        }
+    }
+    std::ostringstream empty;
+    writeResults(LxResults(), FORM_JSON, 2, empty);
+    EXPECT_EQ(empty.str(), jsonByLibrary(LxResults()));
+}
+
 TEST(Writers, ScriptResultsInAllThreeForms) {
     const LxResults results = fruitResults();
     EXPECT_EQ(anyResultsToHRF(results, 2), "[15, 19] \"apple\" tag:\"fruit\"\n[22, 24] \"ape\"\n");
