@@ -17,6 +17,7 @@
 
 #include "engine/LxResults.h"
 #include "language/code.h"
+#include "language/codes.h"
 #include "text/LxAccess.h"
 
 namespace Parlune {
@@ -24,7 +25,7 @@ namespace Parlune {
 class LxParlune {
 public:
     // ----- data (order matters: it is the documented layout) -----
-    int mode = 1;                 // 1 compiled script, 2 nearest search, 3 block comparison
+    int mode = MODE_SCRIPT;       // an EngineMode: script, nearest search or block comparison
     bool matched = false;         // some match statement matched during the current run
     long double runTime = 0;      // duration of the last run in milliseconds (measureTime on)
     LxResults results;            // result set of the last run
@@ -235,7 +236,7 @@ public:
     // current pass and the operand's pass count, kept 64 bits wide so that
     // "repeat" and "every" count past 65,535.
     bool rootOperand = false;
-    std::uint64_t rulePassStart = std::uint64_t(-1);
+    std::uint64_t rulePassStart = NPOS;
     std::uint64_t* ruleCount = nullptr;
     // Nesting depth of matchOpd calls: the recursion follows the operand
     // tree, and a tree deeper than the stack allows ends the run instead.

@@ -29,12 +29,12 @@
 #include "text/finders.h"
 #include "text/textutil.h"
 #include "text/utf8.h"
+#include "text/globals.h"
 
 namespace Parlune {
 
 namespace {
 
-constexpr std::uint64_t NPOS = static_cast<std::uint64_t>(-1);
 // Class ids of the block finder: a letter, and a code point that is not one
 // of the separators of the settings.
 constexpr unsigned char RUN_LETTER = 8;

@@ -31,13 +31,12 @@
 #include "text/finders.h"
 #include "text/textutil.h"
 #include "text/utf8.h"
+#include "text/globals.h"
 
 namespace Parlune {
 
 namespace {
 
-constexpr std::uint64_t NPOS = std::uint64_t(-1);
-constexpr std::uint64_t NOT_REPORTED = std::uint64_t(-2);
 
 // Which engine runs an operation may start.
 enum class RunFor { Match, Replace, Split };

@@ -5,12 +5,12 @@
 #include "engine/LxParlune.h"
 #include "text/encoding.h"
 #include "text/utf8.h"
+#include "text/globals.h"
 
 namespace Parlune {
 
 namespace {
 
-constexpr std::uint64_t NOT_REPORTED = std::uint64_t(-2);
 
 // Bytes that one code point of the caller's text becomes in the UTF-8 text,
 // as the conversion writes it: nothing for a value beyond U+10FFFF, one byte

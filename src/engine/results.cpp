@@ -12,17 +12,12 @@
 #include "text/finders.h"
 #include "text/textutil.h"
 #include "text/utf8.h"
+#include "text/globals.h"
+#include "language/codes.h"
 
 namespace Parlune {
 
 namespace {
-
-constexpr std::uint64_t NPOS = std::uint64_t(-1);
-constexpr unsigned long NO_POS = static_cast<unsigned long>(-2);
-
-// Attribute flags of an operand.
-constexpr int ATTR_CASE = 0;
-constexpr int ATTR_NOT = 1;
 
 // Most bytes of context on each side of a result in its context form.
 constexpr std::uint64_t CONTEXT_BYTES = 20;
@@ -256,7 +251,7 @@ void LxParlune::debugMatch(LxOperand& operand, bool positive) {
         else
             line += ", '" + text.substr(begin, length) + "'";
     }
-    log(line, NO_POS, NO_POS);
+    log(line, NOT_REPORTED, NOT_REPORTED);
 }
 
 void LxParlune::setPos(std::uint64_t pos) {
@@ -281,7 +276,7 @@ bool LxParlune::posToText(LxOperand& operand, std::uint64_t start, std::uint64_t
     if (last == NPOS)
         last = text.size() - 1;
     std::string wanted;
-    if (operand.kind == 2) {
+    if (operand.kind == KIND_NAME) {
         wanted = findName(operand.text);
         if (wanted.empty()) {
             setError(ERR_NO_NAME + ", '" + operand.text + "'");

@@ -18,12 +18,12 @@
 #include "runtime/state.h"
 #include "text/encoding.h"
 #include "text/numbers.h"
+#include "text/globals.h"
 
 namespace Parlune {
 
 namespace {
 
-constexpr std::uint64_t NPOS = std::uint64_t(-1);
 
 // Read access to result i that stays safe when the lists have been left with
 // different lengths by a caller that filled them by hand. Texts and tags

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "text/globals.h"
+
 namespace Parlune {
 
 // One node of a compiled operand tree. Copies are deep: sub-operands are held
@@ -29,18 +31,18 @@ class LxOperand {
   double repeatHigh = std::numeric_limits<double>::quiet_NaN();
 
   // Match state kept by the engine during a run; untouched by the compiler.
-  std::uint64_t matchBegin = std::uint64_t(-1);
-  std::uint64_t matchEnd = std::uint64_t(-1);
+  std::uint64_t matchBegin = NPOS;
+  std::uint64_t matchEnd = NPOS;
   std::uint16_t matchCount = 0;
   std::uint16_t roundCount = 0;
   std::uint16_t negCount = 0;
   bool matched = false;
   bool breakSeen = false;
   bool lastCheck = false;
-  std::uint64_t childEnd = std::uint64_t(-1);
+  std::uint64_t childEnd = NPOS;
   bool lastWanted = true;
   bool posUnchanged = false;
-  std::uint64_t findatStart = std::uint64_t(-1);
+  std::uint64_t findatStart = NPOS;
 
   LxOperand();
   LxOperand(const LxOperand& other);

@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <string>
 
+#include "text/globals.h"
+
 // The size of a file window in bytes. Release builds keep the measured value
 // below; a test build sets a few KB so that every file test crosses windows.
 #ifndef PARLUNE_READ_WINDOW
@@ -29,7 +31,7 @@ public:
     std::uint64_t cacheEnd = 0;       // file offset of the last cached byte (inclusive)
     std::string cache;                // the cached window of the file, reused by every refill
     std::string path;                 // file mode: the path, for the messages
-    std::uint64_t failedAt = static_cast<std::uint64_t>(-1);  // the position whose refill came back short; -1 for none
+    std::uint64_t failedAt = NPOS;  // the position whose refill came back short; NPOS for none
 
     // Standard window: WINDOW bytes, starting LOOK_BACK bytes before the
     // position that caused the refill (look-back for stepping back).

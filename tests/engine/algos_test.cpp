@@ -28,7 +28,7 @@ using namespace Parlune;
 namespace {
 
 constexpr double EPS = 1e-12;
-constexpr std::uint64_t NPOS = static_cast<std::uint64_t>(-1);
+using Parlune::NPOS;
 
 // Jaro rating from its parts: m matches, t differing pairs.
 double jaroOf(double n1, double n2, double m, double t) {

@@ -17,7 +17,7 @@
 
 namespace enginecases {
 
-constexpr std::uint64_t NPOS = std::uint64_t(-1);
+using Parlune::NPOS;
 
 struct Hit {
     std::string text;

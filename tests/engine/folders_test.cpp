@@ -32,7 +32,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr std::uint64_t NPOS = std::uint64_t(-1);
+using Parlune::NPOS;
 
 // A scratch tree; TMPDIR and PATH point into it while the test runs, and the
 // settings and thread encoding are put back afterwards.

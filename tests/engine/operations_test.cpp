@@ -23,7 +23,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr std::uint64_t NPOS = std::uint64_t(-1);
+using Parlune::NPOS;
 
 // A scratch folder of one test, removed with everything in it.
 struct Scratch {

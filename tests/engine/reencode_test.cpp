@@ -14,7 +14,7 @@ using namespace Parlune;
 
 namespace {
 
-constexpr std::uint64_t NPOS = std::uint64_t(-1);
+using Parlune::NPOS;
 constexpr std::uint64_t NAN_POS = std::uint64_t(-2);
 
 using Pairs = std::vector<std::vector<std::uint64_t>>;

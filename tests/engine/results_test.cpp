@@ -17,7 +17,7 @@ using namespace Parlune;
 
 namespace {
 
-constexpr std::uint64_t NPOS = std::uint64_t(-1);
+using Parlune::NPOS;
 
 // An engine over a text, with the open range set by hand.
 class Recorder : public ::testing::Test {

@@ -14,7 +14,7 @@ namespace {
 
 using selftest::SelfTestFixture;
 
-constexpr std::uint64_t NPOS = static_cast<std::uint64_t>(-1);
+using Parlune::NPOS;
 
 std::string shown(std::uint64_t position) {
     return position == NPOS ? "nPos" : std::to_string(position);
