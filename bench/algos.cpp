@@ -5,8 +5,9 @@
 //
 // Counters: candidates/s (windows or words rated per second) and cells/s
 // (cells of the Levenshtein table filled per second).
-#include <benchmark/benchmark.h>
+#include "engine/algos.h"
 
+#include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -24,7 +25,6 @@
 #include <vector>
 
 #include "engine/LxParlune.h"
-#include "engine/algos.h"
 #include "runtime/state.h"
 #include "text/LxAccess.h"
 #include "text/encoding.h"
@@ -53,9 +53,10 @@ const Corpus& corpus() {
     static const Corpus c = [] {
         Corpus out;
         std::mt19937 rng(20261217);
-        const std::vector<std::string> letters = {"a", "b", "c", "d", "e", "f", "g", "h", "i", "j", "k", "l", "m",
-                                                  "n", "o", "p", "q", "r", "s", "t", "u", "v", "w", "x", "y", "z",
-                                                  "e", "a", "i", "o", "s", "t", "\xC3\xA9", "\xC3\xBC", "\xC3\xB6"};
+        const std::vector<std::string> letters = {"a", "b", "c", "d", "e", "f",        "g",        "h",       "i",
+                                                  "j", "k", "l", "m", "n", "o",        "p",        "q",       "r",
+                                                  "s", "t", "u", "v", "w", "x",        "y",        "z",       "e",
+                                                  "a", "i", "o", "s", "t", "\xC3\xA9", "\xC3\xBC", "\xC3\xB6"};
         std::uniform_int_distribution<std::size_t> pickLetter(0, letters.size() - 1);
         std::uniform_int_distribution<int> wordLen(2, 12);
         for (int i = 0; i < 5000; ++i) {

@@ -20,7 +20,6 @@
 // at least three seconds: the first run over a file pays for the 100 MB read
 // window, later runs of the same engine reuse it.
 #include <benchmark/benchmark.h>
-
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -55,9 +54,10 @@ struct Data {
 };
 
 std::string makeWords() {
-    static const char* vocabulary[] = {"apple", "the", "and", "award", "bee", "river", "ape", "stone", "a",
-                                       "tree", "anchor", "house", "blue", "ant", "over", "window", "axe",
-                                       "garden", "little", "quick", "brown", "fox", "jumps", "lazy", "dog"};
+    static const char* vocabulary[] = {"apple", "the",    "and",  "award",  "bee",    "river", "ape",
+                                       "stone", "a",      "tree", "anchor", "house",  "blue",  "ant",
+                                       "over",  "window", "axe",  "garden", "little", "quick", "brown",
+                                       "fox",   "jumps",  "lazy", "dog"};
     const std::size_t count = sizeof(vocabulary) / sizeof(vocabulary[0]);
     std::mt19937 random(4711);
     std::string text;
@@ -100,13 +100,11 @@ Data& data() {
         bool boundary = true;
         for (char c : d->wordsText) {
             const bool letter = (c >= 'a' && c <= 'z');
-            if (letter && boundary && c == 'a')
-                ++d->wordsWithA;
+            if (letter && boundary && c == 'a') ++d->wordsWithA;
             boundary = !letter;
         }
         char settings[] = "/tmp/parlune-bench-settings-XXXXXX";
-        if (mkdtemp(settings) != nullptr)
-            initLibrary(std::string(settings) + "/settings.json", 2);
+        if (mkdtemp(settings) != nullptr) initLibrary(std::string(settings) + "/settings.json", 2);
         return d;
     }();
     return *made;
@@ -137,14 +135,12 @@ MoreData& moreData() {
         for (std::size_t at = NEEDLE_EVERY; at + 6 < m->needles.size(); at += NEEDLE_EVERY) {
             m->needles.replace(at, 6, "Needle");
             ++m->needleCount;
-            if (at + 6 <= SMALL)
-                ++m->needle8Count;
+            if (at + 6 <= SMALL) ++m->needle8Count;
         }
         m->needles8 = m->needles.substr(0, SMALL);
         std::mt19937 random(99);
         m->line.reserve(LINE + 2);
-        for (std::size_t i = 0; i < LINE; ++i)
-            m->line += static_cast<char>('a' + random() % 26);
+        for (std::size_t i = 0; i < LINE; ++i) m->line += static_cast<char>('a' + random() % 26);
         m->line += ":\n";
         m->needlesFile = d.folder + "/needles.txt";
         m->needles8File = d.folder + "/needles8.txt";
@@ -182,8 +178,7 @@ void runText(benchmark::State& state, const std::string& script, const std::stri
         results = engine.results.texts.size();
         benchmark::DoNotOptimize(results);
     }
-    if (results != expected)
-        state.SkipWithError(("wrong number of results: " + std::to_string(results)).c_str());
+    if (results != expected) state.SkipWithError(("wrong number of results: " + std::to_string(results)).c_str());
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(text.size()));
     state.counters["results"] = static_cast<double>(results);
     engine.text.reset();
@@ -195,8 +190,7 @@ void runPeer(benchmark::State& state, std::vector<std::string> args, std::size_t
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
     std::vector<char*> argv;
-    for (std::string& arg : args)
-        argv.push_back(arg.data());
+    for (std::string& arg : args) argv.push_back(arg.data());
     argv.push_back(nullptr);
     for (auto _ : state) {
         pid_t pid = 0;
@@ -213,8 +207,7 @@ void runPeer(benchmark::State& state, std::vector<std::string> args, std::size_t
 
 std::string nested(int depth) {
     std::string operand = "'a'";
-    for (int i = 0; i < depth; ++i)
-        operand = "repeat(" + operand + ")";
+    for (int i = 0; i < depth; ++i) operand = "repeat(" + operand + ")";
     return "matchEnd find(" + operand + "); loop;";
 }
 
@@ -238,8 +231,7 @@ void runScript(benchmark::State& state, const char* script, bool fromFile, bool 
         results = engine.results.texts.size();
         benchmark::DoNotOptimize(results);
     }
-    if (results != expected)
-        state.SkipWithError(("wrong number of results: " + std::to_string(results)).c_str());
+    if (results != expected) state.SkipWithError(("wrong number of results: " + std::to_string(results)).c_str());
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(text.size()));
     state.counters["results"] = static_cast<double>(results);
     engine.text.reset();
@@ -255,8 +247,7 @@ void runRipgrep(benchmark::State& state, const char* pattern, bool words) {
     posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
     std::vector<std::string> args = {"rg", "-c", pattern, file};
     std::vector<char*> argv;
-    for (std::string& arg : args)
-        argv.push_back(arg.data());
+    for (std::string& arg : args) argv.push_back(arg.data());
     argv.push_back(nullptr);
     for (auto _ : state) {
         pid_t pid = 0;
@@ -296,9 +287,7 @@ void BM_NeedleMemory(benchmark::State& s) { runText(s, NEEDLE, moreData().needle
 void BM_RgNeedle(benchmark::State& s) {
     runPeer(s, {"rg", "-i", "--count-matches", "NEEDLE", moreData().needlesFile}, moreData().needles.size());
 }
-void BM_NestedRepeat(benchmark::State& s) {
-    runText(s, nested(static_cast<int>(s.range(0))), "aaab ab", 1);
-}
+void BM_NestedRepeat(benchmark::State& s) { runText(s, nested(static_cast<int>(s.range(0))), "aaab ab", 1); }
 void BM_LongLineMemory(benchmark::State& s) { runText(s, LONG_LINE, moreData().line, 1); }
 void BM_RgLongLine(benchmark::State& s) {
     runPeer(s, {"rg", "-c", "[a-z]+:", moreData().lineFile}, moreData().line.size());
@@ -325,8 +314,7 @@ BENCHMARK(BM_RgLongLine)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     data();
     moreData();
     benchmark::RunSpecifiedBenchmarks();

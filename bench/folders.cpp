@@ -7,7 +7,6 @@
 // output goes to a file, never /dev/null, which lets them stop early).
 // The data is made in a fresh folder under /tmp and removed at the end.
 #include <benchmark/benchmark.h>
-
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -104,8 +103,7 @@ Data& data() {
                 std::uint64_t dropped = 0;
                 for (std::size_t p = block.find(NEEDLE, keep > 5 ? keep - 5 : 0); p != std::string::npos;
                      p = block.find(NEEDLE, p + 1))
-                    if (p + NEEDLE.size() > keep)
-                        ++dropped;
+                    if (p + NEEDLE.size() > keep) ++dropped;
                 block.resize(keep);
                 out.bigNeedles -= dropped;
             }
@@ -119,8 +117,7 @@ Data& data() {
 
 void startLibrary() {
     static bool started = false;
-    if (started)
-        return;
+    if (started) return;
     started = true;
     char folder[] = "/tmp/parlune-bench-settings-XXXXXX";
     if (mkdtemp(folder) != nullptr) {
@@ -165,29 +162,24 @@ double timeProgram(const std::vector<std::string>& command, const std::string& o
     posix_spawn_file_actions_addopen(&actions, 1, outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     std::vector<std::string> args = command;
     std::vector<char*> argv;
-    for (std::string& a : args)
-        argv.push_back(a.data());
+    for (std::string& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);
     const auto t0 = std::chrono::steady_clock::now();
     pid_t pid = 0;
     const int rc = posix_spawnp(&pid, args[0].c_str(), &actions, nullptr, argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
-    if (rc != 0)
-        return -1;
+    if (rc != 0) return -1;
     int status = 0;
-    if (waitpid(pid, &status, 0) < 0)
-        return -1;
+    if (waitpid(pid, &status, 0) < 0) return -1;
     const auto t1 = std::chrono::steady_clock::now();
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
-        return -1;
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return -1;
     return std::chrono::duration<double, std::milli>(t1 - t0).count();
 }
 
 std::uint64_t lineCount(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     std::uint64_t n = 0;
-    for (std::string line; std::getline(in, line);)
-        ++n;
+    for (std::string line; std::getline(in, line);) ++n;
     return n;
 }
 
@@ -195,8 +187,7 @@ double bestOf(int runs, const std::vector<std::string>& command, const std::stri
     double best = 1e300;
     for (int i = 0; i < runs; ++i) {
         const double t = timeProgram(command, outFile);
-        if (t < 0)
-            return -1;
+        if (t < 0) return -1;
         best = std::min(best, t);
     }
     return best;
@@ -229,20 +220,18 @@ void comparePeers() {
     std::printf("\nSame searches, best wall time of several runs (ms):\n");
     for (const Row& row : rows) {
         const double own = ownBest(row.runs, row.folder);
-        const double rg = bestOf(row.runs, {"rg", "-j1", "--no-config", "-F", "-o", "-b", "-g", "*.txt", NEEDLE,
-                                            row.folder},
-                                 out);
+        const double rg =
+            bestOf(row.runs, {"rg", "-j1", "--no-config", "-F", "-o", "-b", "-g", "*.txt", NEEDLE, row.folder}, out);
         const std::uint64_t rgCount = lineCount(out);
-        const double ug = bestOf(row.runs, {"ugrep", "-J1", "-r", "-F", "-o", "-b", "--include=*.txt", NEEDLE,
-                                            row.folder},
-                                 out);
+        const double ug =
+            bestOf(row.runs, {"ugrep", "-J1", "-r", "-F", "-o", "-b", "--include=*.txt", NEEDLE, row.folder}, out);
         const std::uint64_t ugCount = lineCount(out);
         const double faster = std::min(rg < 0 ? 1e300 : rg, ug < 0 ? 1e300 : ug);
-        std::printf("%-22s parlune %9.1f | rg -j1 %9.1f (%llu hits) | ugrep -J1 %9.1f (%llu hits) | "
-                    "parlune / faster peer = %.2f (needles placed: %llu)\n",
-                    row.label, own, rg, static_cast<unsigned long long>(rgCount), ug,
-                    static_cast<unsigned long long>(ugCount), own / faster,
-                    static_cast<unsigned long long>(row.needles));
+        std::printf(
+            "%-22s parlune %9.1f | rg -j1 %9.1f (%llu hits) | ugrep -J1 %9.1f (%llu hits) | "
+            "parlune / faster peer = %.2f (needles placed: %llu)\n",
+            row.label, own, rg, static_cast<unsigned long long>(rgCount), ug, static_cast<unsigned long long>(ugCount),
+            own / faster, static_cast<unsigned long long>(row.needles));
     }
 }
 
@@ -250,8 +239,7 @@ void comparePeers() {
 
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     benchmark::RunSpecifiedBenchmarks();
     comparePeers();
     benchmark::Shutdown();

@@ -7,7 +7,6 @@
 // with the window size this build was made with. The counters give the
 // throughput; bench/peers.sh measures the memory of whole runs.
 #include <benchmark/benchmark.h>
-
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -26,23 +25,21 @@ using namespace Parlune;
 namespace {
 
 constexpr std::uint64_t FILE_SIZE = 100000000ULL;
-const std::string NEEDLE = "TTneedle";   // never in the words (no upper case)
+const std::string NEEDLE = "TTneedle";  // never in the words (no upper case)
 
 struct Data {
     std::string dir;
     std::string path;
     Data() {
         char name[] = "/tmp/parlune-bench-window-XXXXXX";
-        if (mkdtemp(name) == nullptr)
-            std::abort();
+        if (mkdtemp(name) == nullptr) std::abort();
         dir = name;
         path = dir + "/words.txt";
         std::mt19937 rng(5);
         std::uniform_int_distribution<int> len(2, 10), letter('a', 'z'), eol(0, 11);
         std::string block;
         while (block.size() < (4u << 20)) {
-            for (int i = len(rng); i > 0; --i)
-                block += static_cast<char>(letter(rng));
+            for (int i = len(rng); i > 0; --i) block += static_cast<char>(letter(rng));
             block += eol(rng) == 0 ? '\n' : ' ';
         }
         std::ofstream out(path, std::ios::binary);
@@ -76,10 +73,8 @@ bool scan(const char* p, std::uint64_t n) {
     const char* const last = p + n - NEEDLE.size();
     for (const char* s = p; s <= last;) {
         const char* hit = static_cast<const char*>(std::memchr(s, first, static_cast<std::size_t>(last - s) + 1));
-        if (hit == nullptr)
-            return false;
-        if (std::memcmp(hit, NEEDLE.data(), NEEDLE.size()) == 0)
-            return true;
+        if (hit == nullptr) return false;
+        if (std::memcmp(hit, NEEDLE.data(), NEEDLE.size()) == 0) return true;
         s = hit + 1;
     }
     return false;
@@ -96,11 +91,9 @@ void BM_ReusedWindow(benchmark::State& state) {
         bool found = false;
         for (std::uint64_t begin = 0; begin < FILE_SIZE && !found;) {
             const ssize_t got = pread(fd, &buffer[0], window, static_cast<off_t>(begin));
-            if (got <= 0)
-                break;
+            if (got <= 0) break;
             found = scan(buffer.data(), static_cast<std::uint64_t>(got));
-            if (begin + static_cast<std::uint64_t>(got) >= FILE_SIZE)
-                break;
+            if (begin + static_cast<std::uint64_t>(got) >= FILE_SIZE) break;
             begin += static_cast<std::uint64_t>(got) - 100;
         }
         close(fd);
@@ -109,8 +102,15 @@ void BM_ReusedWindow(benchmark::State& state) {
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * FILE_SIZE));
 }
 BENCHMARK(BM_ReusedWindow)
-    ->Arg(16 << 10)->Arg(64 << 10)->Arg(256 << 10)->Arg(1 << 20)->Arg(2 << 20)->Arg(4 << 20)
-    ->Arg(8 << 20)->Arg(16 << 20)->Arg(64 << 20)
+    ->Arg(16 << 10)
+    ->Arg(64 << 10)
+    ->Arg(256 << 10)
+    ->Arg(1 << 20)
+    ->Arg(2 << 20)
+    ->Arg(4 << 20)
+    ->Arg(8 << 20)
+    ->Arg(16 << 20)
+    ->Arg(64 << 20)
     ->Unit(benchmark::kMillisecond);
 
 // The former way: every window a fresh string of 100,000,000 bytes, zero
@@ -139,8 +139,7 @@ void BM_Accessor(benchmark::State& state) {
         for (std::uint64_t pos = 0; pos < access.size() && !found;) {
             std::uint64_t avail = 0;
             const char* p = access.window(pos, NEEDLE.size(), avail);
-            if (avail < NEEDLE.size())
-                break;
+            if (avail < NEEDLE.size()) break;
             found = scan(p, avail);
             pos += avail - NEEDLE.size() + 1;
         }

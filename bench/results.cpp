@@ -38,8 +38,7 @@ const std::string& words() {
                 continue;
             }
             const int n = length(rng);
-            for (int k = 0; k < n; ++k)
-                vocabulary[i] += static_cast<char>(letter(rng));
+            for (int k = 0; k < n; ++k) vocabulary[i] += static_cast<char>(letter(rng));
         }
         std::uniform_int_distribution<std::size_t> pick(0, vocabulary.size() - 1);
         std::string out;
@@ -117,8 +116,7 @@ BENCHMARK(BM_NearestWords)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     return 0;

@@ -1,7 +1,6 @@
 // Search throughput of the text accessor over a 100 MB file with the needle
 // at its end, beside ripgrep ("rg -c" and "rg -c -i") on the same file.
 #include <benchmark/benchmark.h>
-
 #include <fcntl.h>
 #include <spawn.h>
 #include <stdlib.h>
@@ -28,19 +27,39 @@ const std::uint64_t FILE_SIZE = 100ULL * 1024 * 1024;
 const std::string NEEDLE = "ParluneNeedle";
 std::string folder;
 std::string dataPath;
-std::string dataText;          // the same bytes in memory
+std::string dataText;  // the same bytes in memory
 
 // Word-like filler text with lines, some digits and a few non-ASCII letters.
 void makeData() {
     char tmpl[] = "/tmp/parlune-bench-XXXXXX";
     const char* made = mkdtemp(tmpl);
-    if (!made)
-        std::abort();
+    if (!made) std::abort();
     folder = made;
     dataPath = folder + "/haystack.txt";
-    static const char* words[] = {"the", "quick", "brown", "fox", "jumps", "over", "lazy", "dog", "and",
-                                  "searches", "a", "text", "for", "patterns", "caf\xC3\xA9", "1,234.50",
-                                  "Stra\xC3\x9F" "e", "line", "of", "words", "with", "numbers", "42"};
+    static const char* words[] = {"the",
+                                  "quick",
+                                  "brown",
+                                  "fox",
+                                  "jumps",
+                                  "over",
+                                  "lazy",
+                                  "dog",
+                                  "and",
+                                  "searches",
+                                  "a",
+                                  "text",
+                                  "for",
+                                  "patterns",
+                                  "caf\xC3\xA9",
+                                  "1,234.50",
+                                  "Stra\xC3\x9F"
+                                  "e",
+                                  "line",
+                                  "of",
+                                  "words",
+                                  "with",
+                                  "numbers",
+                                  "42"};
     const std::size_t count = sizeof(words) / sizeof(words[0]);
     dataText.reserve(FILE_SIZE);
     std::uint32_t seed = 12345;
@@ -69,8 +88,7 @@ void BM_findStr_file(benchmark::State& state) {
     a.assignFile(dataPath);
     for (auto _ : state) {
         std::uint64_t at = findStr(a, NEEDLE, 0);
-        if (at != FILE_SIZE - NEEDLE.size() - 1)
-            state.SkipWithError("needle not found");
+        if (at != FILE_SIZE - NEEDLE.size() - 1) state.SkipWithError("needle not found");
         benchmark::DoNotOptimize(at);
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * FILE_SIZE));
@@ -82,8 +100,7 @@ void BM_findStrCase_file(benchmark::State& state) {
     const std::string lower = "parluneneedle";
     for (auto _ : state) {
         std::uint64_t at = findStrCase(a, lower, 0);
-        if (at != FILE_SIZE - NEEDLE.size() - 1)
-            state.SkipWithError("needle not found");
+        if (at != FILE_SIZE - NEEDLE.size() - 1) state.SkipWithError("needle not found");
         benchmark::DoNotOptimize(at);
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * FILE_SIZE));
@@ -92,16 +109,14 @@ void BM_findStrCase_file(benchmark::State& state) {
 void BM_findStr_string(benchmark::State& state) {
     LxAccess a;
     a.assignString(&dataText);
-    for (auto _ : state)
-        benchmark::DoNotOptimize(findStr(a, NEEDLE, 0));
+    for (auto _ : state) benchmark::DoNotOptimize(findStr(a, NEEDLE, 0));
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * FILE_SIZE));
 }
 
 void BM_findStrCase_string(benchmark::State& state) {
     LxAccess a;
     a.assignString(&dataText);
-    for (auto _ : state)
-        benchmark::DoNotOptimize(findStrCase(a, "parluneneedle", 0));
+    for (auto _ : state) benchmark::DoNotOptimize(findStrCase(a, "parluneneedle", 0));
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * FILE_SIZE));
 }
 
@@ -125,13 +140,11 @@ void BM_stepCodePoints_file(benchmark::State& state) {
 // ripgrep over the same file, started directly (no shell), output discarded.
 void runRipgrep(benchmark::State& state, bool ignoreCase) {
     std::vector<std::string> args = {"rg", "-c"};
-    if (ignoreCase)
-        args.push_back("-i");
+    if (ignoreCase) args.push_back("-i");
     args.push_back(ignoreCase ? "parluneneedle" : NEEDLE);
     args.push_back(dataPath);
     std::vector<char*> argv;
-    for (std::string& s : args)
-        argv.push_back(&s[0]);
+    for (std::string& s : args) argv.push_back(&s[0]);
     argv.push_back(nullptr);
     for (auto _ : state) {
         posix_spawn_file_actions_t actions;
@@ -146,21 +159,16 @@ void runRipgrep(benchmark::State& state, bool ignoreCase) {
         int status = 0;
         waitpid(pid, &status, 0);
         posix_spawn_file_actions_destroy(&actions);
-        if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
-            state.SkipWithError("rg did not find the needle");
+        if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) state.SkipWithError("rg did not find the needle");
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * FILE_SIZE));
 }
 
-void BM_ripgrep(benchmark::State& state) {
-    runRipgrep(state, false);
-}
+void BM_ripgrep(benchmark::State& state) { runRipgrep(state, false); }
 
-void BM_ripgrep_ignoreCase(benchmark::State& state) {
-    runRipgrep(state, true);
-}
+void BM_ripgrep_ignoreCase(benchmark::State& state) { runRipgrep(state, true); }
 
-} // namespace
+}  // namespace
 
 BENCHMARK(BM_findStr_file)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_ripgrep)->Unit(benchmark::kMillisecond)->UseRealTime();

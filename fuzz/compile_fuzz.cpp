@@ -23,7 +23,7 @@ void broken(const char* what) {
     std::abort();
 }
 
-} // namespace
+}  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     Parlune::initBase();

@@ -64,14 +64,11 @@ Snapshot runOnce(Parlune::LxParlune& engine, const std::string& text) {
     if (r.texts.size() != n || r.positions.size() != n || r.distances.size() != n || r.tags.size() != n)
         broken("result lists of different lengths");
     for (std::size_t i = 0; i < n; ++i) {
-        if (r.positions[i].size() != 2)
-            broken("a result without two positions");
+        if (r.positions[i].size() != 2) broken("a result without two positions");
         const std::uint64_t begin = r.positions[i][0];
         const std::uint64_t end = r.positions[i][1];
-        if (begin != NPOS && begin >= text.size())
-            broken("result begins outside the text");
-        if (end != NPOS && end >= text.size())
-            broken("result ends outside the text");
+        if (begin != NPOS && begin >= text.size()) broken("result begins outside the text");
+        if (end != NPOS && end >= text.size()) broken("result ends outside the text");
         // The context form of verboseResult may be switched on by the
         // script's own settings; plain results are the text between the
         // positions.
@@ -96,19 +93,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const void* zero = std::memchr(bytes, 0, size);
     const std::size_t scriptLength = zero ? static_cast<std::size_t>(static_cast<const char*>(zero) - bytes) : size;
     const std::string script(bytes, scriptLength);
-    const std::string text = zero ? std::string(bytes + scriptLength + 1, size - scriptLength - 1) : std::string(SAMPLE);
-    if (script.empty())
-        return 0;
+    const std::string text =
+        zero ? std::string(bytes + scriptLength + 1, size - scriptLength - 1) : std::string(SAMPLE);
+    if (script.empty()) return 0;
 
     const std::string settingsBefore = getConfig().toJSON({"all"});
     {
         LxParlune engine(script, 2);
         if (!engine.code.empty()) {
             const Snapshot first = runOnce(engine, text);
-            if (getConfig().toJSON({"all"}) != settingsBefore)
-                broken("inline settings outlived the run");
-            if (!first.error.empty() && first.matched)
-                broken("a run with an error reported a match");
+            if (getConfig().toJSON({"all"}) != settingsBefore) broken("inline settings outlived the run");
+            if (!first.error.empty() && first.matched) broken("a run with an error reported a match");
             const Snapshot second = runOnce(engine, text);
             if (second.texts != first.texts || second.positions != first.positions || second.tags != first.tags ||
                 second.matched != first.matched || second.error != first.error)

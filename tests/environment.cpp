@@ -15,11 +15,9 @@ class ScratchSettings : public ::testing::Environment {
 public:
     void SetUp() override {
         // A child started to look at the tables before any start-up stays unstarted.
-        if (std::getenv("PARLUNE_FRESH_PROCESS") != nullptr)
-            return;
+        if (std::getenv("PARLUNE_FRESH_PROCESS") != nullptr) return;
         folder = std::make_unique<support::ScratchFolder>("parlune-tests-");
-        if (folder->path().empty())
-            return;
+        if (folder->path().empty()) return;
         Parlune::initLibrary(folder->file("parlune.cnf"), 2);
     }
     void TearDown() override { folder.reset(); }
@@ -28,7 +26,6 @@ private:
     std::unique_ptr<support::ScratchFolder> folder;
 };
 
-const ::testing::Environment* const scratchSettings =
-    ::testing::AddGlobalTestEnvironment(new ScratchSettings);
+const ::testing::Environment* const scratchSettings = ::testing::AddGlobalTestEnvironment(new ScratchSettings);
 
 }  // namespace

@@ -39,9 +39,9 @@ public:
 };
 
 // The three lists, in their fixed order (examples are numbered from 1).
-extern std::vector<LxExmpl> userExamples;    // 51, run by -e
-extern std::vector<LxExmpl> testExamples;    // 102, run by -m
-extern std::vector<LxExmpl> singleExample;   // 1, run by -n
+extern std::vector<LxExmpl> userExamples;   // 51, run by -e
+extern std::vector<LxExmpl> testExamples;   // 102, run by -m
+extern std::vector<LxExmpl> singleExample;  // 1, run by -n
 
 // The examples as one JSON document ("examples": counter, name, description,
 // source, text), converted into the given encoding. Examples whose text is

@@ -1,9 +1,9 @@
 // The examples file: the user examples as one JSON document, so that they
 // can be read outside the program. Nothing reads the file back.
-#include <sstream>
-
 #include <Poco/JSON/Array.h>
 #include <Poco/JSON/Object.h>
+
+#include <sstream>
 
 #include "cli/examples.h"
 #include "text/encoding.h"
@@ -42,8 +42,7 @@ std::string examplesToJSON(std::vector<LxExmpl> list, int encoding) {
     Poco::JSON::Array::Ptr items = new Poco::JSON::Array();
     std::uint64_t counter = 0;
     for (const LxExmpl& example : list) {
-        if (example.textSize() > MAX_TEXT_SIZE)
-            continue;
+        if (example.textSize() > MAX_TEXT_SIZE) continue;
         Poco::JSON::Object::Ptr item = new Poco::JSON::Object(Poco::JSON_PRESERVE_KEY_ORDER);
         item->set("counter", static_cast<Poco::UInt64>(counter));
         item->set("name", taskPart(example.title));

@@ -33,9 +33,7 @@ const std::string SEPARATOR(79, '-');
 // over it may still refer to it.
 std::string filledText;
 
-bool hasError() {
-    return Parlune::errorMsg != Parlune::ERR_NONE;
-}
+bool hasError() { return Parlune::errorMsg != Parlune::ERR_NONE; }
 
 std::string runTimeText(long double milliseconds) {
     char buffer[64];
@@ -56,21 +54,17 @@ bool runOne(const Parlune::LxExmpl& example, std::uint64_t n) {
     output(SEPARATOR + "\n");
     output("example " + std::to_string(n) + "\n\n");
     output(example.title + "\n\n");
-    if (showSource)
-        output("----- source -----\n\n" + example.source + "\n\n");
+    if (showSource) output("----- source -----\n\n" + example.source + "\n\n");
 
     delete obj;
     obj = nullptr;
     std::string().swap(filledText);
     Parlune::clearError();
     obj = new Parlune::LxParlune(example.source, ENC_UTF8);
-    if (hasError())
-        return false;  // setError has logged the message
+    if (hasError()) return false;  // setError has logged the message
 
-    if (showText && example.textSize() < MAX_SHOWN_TEXT)
-        output("----- text -----\n\n" + example.fullText() + "\n\n");
-    if (!parluneRun)
-        return true;
+    if (showText && example.textSize() < MAX_SHOWN_TEXT) output("----- text -----\n\n" + example.fullText() + "\n\n");
+    if (!parluneRun) return true;
 
     Parlune::clearError();
     if (example.fillCount == 0) {
@@ -85,23 +79,18 @@ bool runOne(const Parlune::LxExmpl& example, std::uint64_t n) {
         return false;
     }
 
-    if (obj->matched)
-        output("----- results -----\n\n");
+    if (obj->matched) output("----- results -----\n\n");
     const Parlune::LxResults& results = obj->results;
     for (std::size_t i = 0; i < results.texts.size(); ++i) {
-        std::string line = "match: '" + results.texts[i] + "', pos[" +
-                           Parlune::printPosition(results.positions[i][0]) + ", " +
-                           Parlune::printPosition(results.positions[i][1]) + "]";
-        if (!results.tags[i].empty())
-            line += "  tag: '" + results.tags[i] + "'";
+        std::string line = "match: '" + results.texts[i] + "', pos[" + Parlune::printPosition(results.positions[i][0]) +
+                           ", " + Parlune::printPosition(results.positions[i][1]) + "]";
+        if (!results.tags[i].empty()) line += "  tag: '" + results.tags[i] + "'";
         output(line + "\n");
     }
     const bool match = resultsMatch(results, example.expected);
-    if (!match)
-        output("match failed\n");
+    if (!match) output("match failed\n");
     std::string summary = "\ntotal results: " + std::to_string(results.files.size());
-    if (Parlune::config.measureTime)
-        summary += ", time(ms): " + runTimeText(obj->runTime);
+    if (Parlune::config.measureTime) summary += ", time(ms): " + runTimeText(obj->runTime);
     output(summary + "\n");
     return match;
 }
@@ -119,8 +108,7 @@ bool runExampleChecks() {
         else if (static_cast<std::uint64_t>(noItems) < end && startIndex + static_cast<std::uint64_t>(noItems) < end)
             end = startIndex + static_cast<std::uint64_t>(noItems);
         for (std::uint64_t i = startIndex; i < end; ++i) {
-            if (!runOne(examples[i], i + 1))
-                failed = true;
+            if (!runOne(examples[i], i + 1)) failed = true;
             Parlune::output("\n");
         }
     } catch (const std::exception& e) {
@@ -135,8 +123,7 @@ bool runExampleChecks() {
 }
 
 void runExamples() {
-    if (!runExampleChecks())
-        exitStatus = 1;
+    if (!runExampleChecks()) exitStatus = 1;
 }
 
 void runExampleList(int list) {
@@ -144,8 +131,7 @@ void runExampleList(int list) {
     case 1:
         examples = Parlune::userExamples;
         // A file that cannot be written does not stop the examples.
-        Parlune::writeToFile("examples.json",
-                             Parlune::examplesToJSON(examples, Parlune::encoding));
+        Parlune::writeToFile("examples.json", Parlune::examplesToJSON(examples, Parlune::encoding));
         break;
     case 2:
         examples = Parlune::testExamples;

@@ -25,9 +25,7 @@ constexpr int ENC_UTF8 = 2;
     std::exit(status);
 }
 
-bool hasError() {
-    return Parlune::errorMsg != Parlune::ERR_NONE;
-}
+bool hasError() { return Parlune::errorMsg != Parlune::ERR_NONE; }
 
 // Option ids of the texts a request works with.
 constexpr std::int32_t OPT_SCRIPT = 0;
@@ -39,8 +37,7 @@ std::vector<std::string> readArguments(int argc, char* argv[], int encoding) {
     std::vector<std::string> arguments;
     for (int i = 1; i < argc; ++i) {
         std::string argument = argv[i] != nullptr ? argv[i] : "";
-        if (encoding != ENC_UTF8)
-            argument = Parlune::encToUtf8(argument, encoding);
+        if (encoding != ENC_UTF8) argument = Parlune::encToUtf8(argument, encoding);
         arguments.push_back(argument);
     }
     return arguments;
@@ -61,11 +58,9 @@ bool argumentsCanBeIn(int encoding) {
 // arguments, once, in that encoding. Paths and other values stay as read.
 void readTextsInSettledEncoding(int argc, char* argv[], int readIn) {
     const int settled = Parlune::encoding;
-    if (settled == readIn || !argumentsCanBeIn(settled))
-        return;
+    if (settled == readIn || !argumentsCanBeIn(settled)) return;
     LxOptMap again;
-    if (!getOpt(readArguments(argc, argv, settled), again).empty())
-        return;
+    if (!getOpt(readArguments(argc, argv, settled), again).empty()) return;
     for (const auto& [row, value] : again) {
         switch (prgOptions[row].id) {
         case OPT_SCRIPT:
@@ -86,8 +81,7 @@ void readTextsInSettledEncoding(int argc, char* argv[], int readIn) {
 // The setting of the thread that a three-state command-line flag sets when
 // it was given.
 void copyFlag(unsigned char flag, bool& setting) {
-    if (flag != 2)
-        setting = flag != 0;
+    if (flag != 2) setting = flag != 0;
 }
 
 }  // namespace

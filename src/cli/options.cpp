@@ -2,12 +2,13 @@
 // the parsed options, and the usage text.
 #include "cli/options.h"
 
+#include <locale.h>
+
 #include <algorithm>
 #include <cerrno>
 #include <clocale>
 #include <cmath>
 #include <cstdlib>
-#include <locale.h>
 
 #include "engine/writers.h"
 #include "runtime/error.h"
@@ -24,48 +25,66 @@ LxOptions::LxOptions() {
         {"?", false, OPT_USAGE},
         {"#", false, OPT_SOURCE},
         {"#", false, OPT_TEXT},
-        {"a", true, OPT_SOURCE_FILE},          {"sourcefile", true, OPT_SOURCE_FILE},
-        {"b", true, OPT_TEXT_FILE},          {"textfile", true, OPT_TEXT_FILE},
-        {"c", true, OPT_CONFIG},          {"config", true, OPT_CONFIG},
-        {"d", true, OPT_OUT_FILE},          {"outfile", true, OPT_OUT_FILE},
-        {"e", false, OPT_EXAMPLE},         {"example", false, OPT_EXAMPLE},
-        {"f", true, OPT_NEAREST},          {"nearest", true, OPT_NEAREST},
-        {"g", true, OPT_BLOCK},          {"block", true, OPT_BLOCK},
-        {"k", false, OPT_CONVERT},         {"convert", false, OPT_CONVERT},
-        {"m", false, OPT_MAIN},         {"main", false, OPT_MAIN},
-        {"n", false, OPT_SINGLE},         {"single", false, OPT_SINGLE},
-        {"o", false, OPT_RECURSIVE},         {"recursive", false, OPT_RECURSIVE},
-        {"p", true, OPT_PATH},          {"path", true, OPT_PATH},
-        {"q", true, OPT_EXTENSION},          {"extension", true, OPT_EXTENSION},
-        {"r", true, OPT_REPLACE},          {"replace", true, OPT_REPLACE},
-        {"s", false, OPT_SPLIT},         {"split", false, OPT_SPLIT},
-        {"t", false, OPT_TIME},         {"time", false, OPT_TIME},
-        {"u", false, OPT_CSV},         {"csv", false, OPT_CSV},
-        {"v", false, OPT_JSON},         {"json", false, OPT_JSON},
-        {"w", false, OPT_VERBOSE},         {"verbose", false, OPT_VERBOSE},
-        {"x", false, OPT_DEBUG_COMPILE},        {"debugcomp", false, OPT_DEBUG_COMPILE},
-        {"y", false, OPT_DEBUG_RUN},        {"debugrun", false, OPT_DEBUG_RUN},
-        {"z", false, OPT_SHOW_CODE},        {"showcode", false, OPT_SHOW_CODE},
+        {"a", true, OPT_SOURCE_FILE},
+        {"sourcefile", true, OPT_SOURCE_FILE},
+        {"b", true, OPT_TEXT_FILE},
+        {"textfile", true, OPT_TEXT_FILE},
+        {"c", true, OPT_CONFIG},
+        {"config", true, OPT_CONFIG},
+        {"d", true, OPT_OUT_FILE},
+        {"outfile", true, OPT_OUT_FILE},
+        {"e", false, OPT_EXAMPLE},
+        {"example", false, OPT_EXAMPLE},
+        {"f", true, OPT_NEAREST},
+        {"nearest", true, OPT_NEAREST},
+        {"g", true, OPT_BLOCK},
+        {"block", true, OPT_BLOCK},
+        {"k", false, OPT_CONVERT},
+        {"convert", false, OPT_CONVERT},
+        {"m", false, OPT_MAIN},
+        {"main", false, OPT_MAIN},
+        {"n", false, OPT_SINGLE},
+        {"single", false, OPT_SINGLE},
+        {"o", false, OPT_RECURSIVE},
+        {"recursive", false, OPT_RECURSIVE},
+        {"p", true, OPT_PATH},
+        {"path", true, OPT_PATH},
+        {"q", true, OPT_EXTENSION},
+        {"extension", true, OPT_EXTENSION},
+        {"r", true, OPT_REPLACE},
+        {"replace", true, OPT_REPLACE},
+        {"s", false, OPT_SPLIT},
+        {"split", false, OPT_SPLIT},
+        {"t", false, OPT_TIME},
+        {"time", false, OPT_TIME},
+        {"u", false, OPT_CSV},
+        {"csv", false, OPT_CSV},
+        {"v", false, OPT_JSON},
+        {"json", false, OPT_JSON},
+        {"w", false, OPT_VERBOSE},
+        {"verbose", false, OPT_VERBOSE},
+        {"x", false, OPT_DEBUG_COMPILE},
+        {"debugcomp", false, OPT_DEBUG_COMPILE},
+        {"y", false, OPT_DEBUG_RUN},
+        {"debugrun", false, OPT_DEBUG_RUN},
+        {"z", false, OPT_SHOW_CODE},
+        {"showcode", false, OPT_SHOW_CODE},
         {"unittest", true, OPT_UNITTEST},
     };
 }
 
-LxOptions::~LxOptions() {
-    rows.clear();
-}
+LxOptions::~LxOptions() { rows.clear(); }
 
 std::size_t LxOptions::findName(const std::string& name) const {
     for (std::size_t i = 0; i < rows.size(); ++i) {
-        if (rows[i].name == name)
-            return i;
+        if (rows[i].name == name) return i;
     }
     return rows.size();
 }
 
 std::size_t LxOptions::findId(std::int32_t id) const {
     for (std::size_t i = 0; i < rows.size(); ++i) {
-        if (rows[i].id == id)
-            return i;
+        if (rows[i].id == id) return i;
     }
     return rows.size();
 }
@@ -112,27 +131,18 @@ namespace {
 // Byte length of the UTF-8 sequence a lead byte announces (1 for any other
 // byte), so that an unknown option letter is named whole in the message.
 std::size_t leadLength(unsigned char byte) {
-    if (byte >= 0xF0 && byte <= 0xF7)
-        return 4;
-    if (byte >= 0xE0)
-        return byte <= 0xEF ? 3 : 1;
-    if (byte >= 0xC2)
-        return 2;
+    if (byte >= 0xF0 && byte <= 0xF7) return 4;
+    if (byte >= 0xE0) return byte <= 0xEF ? 3 : 1;
+    if (byte >= 0xC2) return 2;
     return 1;
 }
 
 // Records a value for a row; the first value given for a row wins.
-void record(LxOptMap& options, std::size_t row, const std::string& value) {
-    options.emplace(row, value);
-}
+void record(LxOptMap& options, std::size_t row, const std::string& value) { options.emplace(row, value); }
 
-std::string invalidOption(const std::string& what) {
-    return "invalid option '" + what + "'";
-}
+std::string invalidOption(const std::string& what) { return "invalid option '" + what + "'"; }
 
-std::string missingArgument(const std::string& what) {
-    return "missing argument for option '" + what + "'";
-}
+std::string missingArgument(const std::string& what) { return "missing argument for option '" + what + "'"; }
 
 // The C locale, made once: number parsing must not depend on the locale
 // the user runs the program in.
@@ -155,17 +165,14 @@ void readDistance(const std::string& value) {
 
 bool parseNumber(const std::string& value, double& number) {
     locale_t locale = cLocale();
-    if (locale == static_cast<locale_t>(nullptr))
-        return false;
+    if (locale == static_cast<locale_t>(nullptr)) return false;
     const char* begin = value.c_str();
     char* end = nullptr;
     errno = 0;
     const double parsed = strtod_l(begin, &end, locale);
-    if (end == begin)
-        return false;
+    if (end == begin) return false;
     // Overflow is out of range; an underflow still read a number near zero.
-    if (errno == ERANGE && std::isinf(parsed))
-        return false;
+    if (errno == ERANGE && std::isinf(parsed)) return false;
     number = parsed;
     return true;
 }
@@ -178,8 +185,7 @@ std::string getOpt(const std::vector<std::string>& arguments, LxOptMap& options)
         const std::string argument = Parlune::trimText(arguments[a]);
         if (argument.empty() || argument[0] != '-') {
             const std::size_t row = prgOptions.findId(positional == 0 ? OPT_SOURCE : OPT_TEXT);
-            if (row != none)
-                record(options, row, argument);
+            if (row != none) record(options, row, argument);
             ++positional;
             continue;
         }
@@ -188,16 +194,13 @@ std::string getOpt(const std::vector<std::string>& arguments, LxOptMap& options)
             const std::string rest = argument.substr(2);
             std::size_t row = prgOptions.findName(rest);
             if (row != none) {
-                if (prgOptions[row].hasArg)
-                    return missingArgument(rest);
+                if (prgOptions[row].hasArg) return missingArgument(rest);
                 record(options, row, "");
             } else {
                 const std::size_t equals = argument.find('=');
-                if (equals == std::string::npos)
-                    return invalidOption(argument);
+                if (equals == std::string::npos) return invalidOption(argument);
                 row = prgOptions.findName(argument.substr(2, equals - 2));
-                if (row == none)
-                    return invalidOption(argument);
+                if (row == none) return invalidOption(argument);
                 record(options, row, prgOptions[row].hasArg ? argument.substr(equals + 1) : "");
             }
             lastRow = row;
@@ -213,15 +216,13 @@ std::string getOpt(const std::vector<std::string>& arguments, LxOptMap& options)
                 const std::string letter = argument.substr(c, length);
                 c += length;
                 const std::size_t row = prgOptions.findName(letter);
-                if (row == none)
-                    return invalidOption(letter);
+                if (row == none) return invalidOption(letter);
                 lastRow = row;
                 if (!prgOptions[row].hasArg) {
                     record(options, row, "");
                     continue;
                 }
-                if (a + 1 >= arguments.size())
-                    return missingArgument(letter);
+                if (a + 1 >= arguments.size()) return missingArgument(letter);
                 // The value is the next argument as it was given, even when
                 // it begins with a dash; the rest of the cluster is dropped.
                 record(options, row, arguments[++a]);
@@ -229,8 +230,7 @@ std::string getOpt(const std::vector<std::string>& arguments, LxOptMap& options)
             }
         }
         // A positional argument after the script file is the text.
-        if (lastRow != none && prgOptions[lastRow].id == OPT_SOURCE_FILE)
-            ++positional;
+        if (lastRow != none && prgOptions[lastRow].id == OPT_SOURCE_FILE) ++positional;
     }
     return "";
 }
@@ -238,8 +238,7 @@ std::string getOpt(const std::vector<std::string>& arguments, LxOptMap& options)
 std::string setOpt(const LxOptMap& options) {
     runArgument = true;
     for (const auto& [row, value] : options) {
-        if (row >= prgOptions.size())
-            continue;
+        if (row >= prgOptions.size()) continue;
         switch (prgOptions[row].id) {
         case OPT_SOURCE:
             runArgument = true;
@@ -391,6 +390,4 @@ std::string usageText() {
     return usage;
 }
 
-void printUsage() {
-    Parlune::output(usageText());
-}
+void printUsage() { Parlune::output(usageText()); }

@@ -19,32 +19,32 @@ namespace Parlune {
 // Option ids: the meaning of a row of the option table. The short and the
 // long form of an option share the id.
 enum OptionId : std::int32_t {
-    OPT_SOURCE = 0,         // "#": the script (first positional argument)
-    OPT_TEXT = 1,           // "#": the text (second positional argument)
-    OPT_USAGE = 13,         // -?: print the usage
-    OPT_SOURCE_FILE = 14,   // -a: the script from a file
-    OPT_TEXT_FILE = 15,     // -b: the text from a file; the target of -k
-    OPT_CONFIG = 16,        // -c: the settings file ("reset": rewrite the defaults)
-    OPT_OUT_FILE = 17,      // -d: the output file
-    OPT_NEAREST = 18,       // -f: nearest search with the given least similarity
-    OPT_BLOCK = 19,         // -g: block comparison with the given least similarity
-    OPT_EXAMPLE = 20,       // -e: run the built-in examples
-    OPT_CSV = 21,           // -u: results as CSV
-    OPT_JSON = 22,          // -v: results as JSON
-    OPT_VERBOSE = 24,       // -w: results in the verbose form
-    OPT_CONVERT = 25,       // -k: convert a file between encodings
-    OPT_MAIN = 50,          // -m: run the main example list (for developers)
-    OPT_SINGLE = 51,        // -n: run the single example list (for developers)
-    OPT_RECURSIVE = 52,     // -o: folder search descends into subfolders
-    OPT_PATH = 53,          // -p: folder search in this folder
-    OPT_EXTENSION = 54,     // -q: the extensions a folder search reads
-    OPT_REPLACE = 55,       // -r: replace every match by the given text
-    OPT_SPLIT = 56,         // -s: split the text at the matches
-    OPT_TIME = 57,          // -t: report the run time
+    OPT_SOURCE = 0,           // "#": the script (first positional argument)
+    OPT_TEXT = 1,             // "#": the text (second positional argument)
+    OPT_USAGE = 13,           // -?: print the usage
+    OPT_SOURCE_FILE = 14,     // -a: the script from a file
+    OPT_TEXT_FILE = 15,       // -b: the text from a file; the target of -k
+    OPT_CONFIG = 16,          // -c: the settings file ("reset": rewrite the defaults)
+    OPT_OUT_FILE = 17,        // -d: the output file
+    OPT_NEAREST = 18,         // -f: nearest search with the given least similarity
+    OPT_BLOCK = 19,           // -g: block comparison with the given least similarity
+    OPT_EXAMPLE = 20,         // -e: run the built-in examples
+    OPT_CSV = 21,             // -u: results as CSV
+    OPT_JSON = 22,            // -v: results as JSON
+    OPT_VERBOSE = 24,         // -w: results in the verbose form
+    OPT_CONVERT = 25,         // -k: convert a file between encodings
+    OPT_MAIN = 50,            // -m: run the main example list (for developers)
+    OPT_SINGLE = 51,          // -n: run the single example list (for developers)
+    OPT_RECURSIVE = 52,       // -o: folder search descends into subfolders
+    OPT_PATH = 53,            // -p: folder search in this folder
+    OPT_EXTENSION = 54,       // -q: the extensions a folder search reads
+    OPT_REPLACE = 55,         // -r: replace every match by the given text
+    OPT_SPLIT = 56,           // -s: split the text at the matches
+    OPT_TIME = 57,            // -t: report the run time
     OPT_DEBUG_COMPILE = 100,  // -x: log the compiler's steps
-    OPT_DEBUG_RUN = 101,    // -y: log the engine's steps
-    OPT_SHOW_CODE = 102,    // -z: print the compiled code
-    OPT_UNITTEST = 120,     // --unittest: run the named self-test
+    OPT_DEBUG_RUN = 101,      // -y: log the engine's steps
+    OPT_SHOW_CODE = 102,      // -z: print the compiled code
+    OPT_UNITTEST = 120,       // --unittest: run the named self-test
 };
 
 // One row of the option table. The short and the long row of one option

@@ -30,9 +30,7 @@ constexpr int ENC_UTF8 = 2;
 constexpr int FORMAT_CSV = 21;
 constexpr int FORMAT_JSON = 22;
 
-bool hasError() {
-    return Parlune::errorMsg != Parlune::ERR_NONE;
-}
+bool hasError() { return Parlune::errorMsg != Parlune::ERR_NONE; }
 
 // A UTF-8 text in the thread's encoding, as the result text is kept.
 std::string toThread(const std::string& utf8) {
@@ -41,30 +39,24 @@ std::string toThread(const std::string& utf8) {
 }
 
 std::string formatResults(const Parlune::LxResults& results) {
-    if (resultFormat == FORMAT_JSON)
-        return Parlune::anyResultsToJSON(results, Parlune::encoding);
-    if (resultFormat == FORMAT_CSV)
-        return Parlune::anyResultsToCSV(results, Parlune::encoding);
+    if (resultFormat == FORMAT_JSON) return Parlune::anyResultsToJSON(results, Parlune::encoding);
+    if (resultFormat == FORMAT_CSV) return Parlune::anyResultsToCSV(results, Parlune::encoding);
     return Parlune::anyResultsToHRF(results, Parlune::encoding);
 }
 
 // The writers' name of the result form the settings ask for.
 int documentForm() {
-    if (resultFormat == FORMAT_JSON)
-        return Parlune::FORM_JSON;
-    if (resultFormat == FORMAT_CSV)
-        return Parlune::FORM_CSV;
+    if (resultFormat == FORMAT_JSON) return Parlune::FORM_JSON;
+    if (resultFormat == FORMAT_CSV) return Parlune::FORM_CSV;
     return Parlune::FORM_TEXT;
 }
 
 // The script of the -a file in UTF-8, converted once from the file's
 // encoding. A leading byte order mark is no part of the script.
 std::string scriptToUtf8(const std::string& bytes, int fileEncoding) {
-    std::string script = fileEncoding == ENC_UTF8 || fileEncoding == ENC_DEFAULT
-                             ? bytes
-                             : Parlune::encToUtf8(bytes, fileEncoding);
-    if (script.compare(0, 3, "\xEF\xBB\xBF") == 0)
-        script.erase(0, 3);
+    std::string script =
+        fileEncoding == ENC_UTF8 || fileEncoding == ENC_DEFAULT ? bytes : Parlune::encToUtf8(bytes, fileEncoding);
+    if (script.compare(0, 3, "\xEF\xBB\xBF") == 0) script.erase(0, 3);
     return script;
 }
 
@@ -85,8 +77,7 @@ std::string summaryLine(const Parlune::LxParlune& engine) {
 // they came from: the output file has to be another file.
 bool refuseOutputOverInput() {
     for (const std::string& input : {textFile, sourceFile}) {
-        if (input.empty() || input == "stdin")
-            continue;
+        if (input.empty() || input == "stdin") continue;
         struct stat in {};
         struct stat out {};
         if (stat(input.c_str(), &in) == 0 && stat(outFile.c_str(), &out) == 0 && in.st_dev == out.st_dev &&
@@ -146,8 +137,7 @@ void runArguments() {
     }
 
     if (oprType == 2) {
-        if (!Parlune::fileConvert(sourceFile, textFile, encSrc, encText))
-            exitStatus = 1;
+        if (!Parlune::fileConvert(sourceFile, textFile, encSrc, encText)) exitStatus = 1;
         return;
     }
 
@@ -156,8 +146,7 @@ void runArguments() {
         // A failed search is a failure with or without a script; one that
         // found nothing still ends with its line end.
         if (exitStatus != 0) {
-            if (!hasError() && !source.empty())
-                Parlune::output("\n");
+            if (!hasError() && !source.empty()) Parlune::output("\n");
             return;
         }
     }
@@ -195,8 +184,7 @@ void runArguments() {
                     out = toThread(obj->results.texts[0]);
             } else if (runSplit) {
                 obj->split(text, ENC_UTF8);
-                for (const std::string& piece : obj->results.texts)
-                    out += toThread(piece + "\n");
+                for (const std::string& piece : obj->results.texts) out += toThread(piece + "\n");
             } else {
                 obj->match(text, ENC_UTF8);
                 printResults = true;
@@ -239,8 +227,7 @@ void runArguments() {
         }
         out.clear();
     }
-    if (obj != nullptr && oprType == 1)
-        out += toThread(summaryLine(*obj));
+    if (obj != nullptr && oprType == 1) out += toThread(summaryLine(*obj));
 
     if (!out.empty() && (outFile.empty() || oprType == 1))
         std::cout.write(out.data(), static_cast<std::streamsize>(out.size()));
@@ -266,15 +253,11 @@ std::string runFileSearch() {
         exitStatus = 1;
         return "";
     }
-    if (!engine->isResult())
-        return "";
-    if (resultFormat == FORMAT_JSON)
-        return engine->resultsToJSON(Parlune::encoding);
-    if (resultFormat == FORMAT_CSV)
-        return engine->resultsToCSV(Parlune::encoding);
+    if (!engine->isResult()) return "";
+    if (resultFormat == FORMAT_JSON) return engine->resultsToJSON(Parlune::encoding);
+    if (resultFormat == FORMAT_CSV) return engine->resultsToCSV(Parlune::encoding);
     return engine->resultsToHRF(Parlune::encoding);
 }
-
 
 void runUnitTests() {
     struct Test {

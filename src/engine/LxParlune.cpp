@@ -17,8 +17,7 @@ namespace {
 // A thread that builds an engine before anything started the library gets it
 // started with the default settings file.
 void startLibrary() {
-    if (!initialized)
-        initLibrary("", 1);
+    if (!initialized) initLibrary("", 1);
 }
 
 // Texts handed to the engine are UTF-8 for the ids 1 and 2, else converted.
@@ -102,20 +101,12 @@ void LxParlune::reset() {
     prevIp = NPOS;
 }
 
-bool LxParlune::isResult() const {
-    return !results.files.empty();
-}
+bool LxParlune::isResult() const { return !results.files.empty(); }
 
-bool LxParlune::isSource() const {
-    return mode == MODE_SCRIPT;
-}
+bool LxParlune::isSource() const { return mode == MODE_SCRIPT; }
 
-bool LxParlune::isNearest() const {
-    return mode == MODE_NEAREST;
-}
+bool LxParlune::isNearest() const { return mode == MODE_NEAREST; }
 
-bool LxParlune::isBlock() const {
-    return mode == MODE_BLOCK;
-}
+bool LxParlune::isBlock() const { return mode == MODE_BLOCK; }
 
 }  // namespace Parlune

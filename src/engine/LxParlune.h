@@ -25,31 +25,31 @@ namespace Parlune {
 class LxParlune {
 public:
     // ----- data (order matters: it is the documented layout) -----
-    int mode = MODE_SCRIPT;       // an EngineMode: script, nearest search or block comparison
-    bool matched = false;         // some match statement matched during the current run
-    long double runTime = 0;      // duration of the last run in milliseconds (measureTime on)
-    LxResults results;            // result set of the last run
-    std::vector<LxOperator> code; // the compiled program, ends with a null statement
-    std::vector<std::pair<std::string, std::string>> names; // named captures, in the order taken
-    std::map<std::uint64_t, LxOperand*> unlessMap;          // operands matched with "unless", by position (not owned)
-    std::string inlineSettings;   // JSON text of the script's inline settings block; "" means none
-    double threshold = 1.0;       // minimum similarity of nearest and block modes
-    std::string source;           // the script as compiled, or the nearest/block pattern (UTF-8)
-    bool debug = false;           // trace the run into the log
-    bool matchFlag = false;       // outcome of the last match statement (or setmatch/setnomatch)
-    bool elseFlag = false;        // set by the jump of a failing condition, consumed by else
-    bool namePending = false;     // a name/nameadd statement waits for the next closed range
-    bool nameAdd = false;         // the pending name came from nameadd
-    LxAccess text;                // the text being searched
-    std::uint64_t position = 0;   // current byte offset; all bits set = end of text
-    std::uint64_t resultBegin = 0; // begin of the open result range; all bits set = unset
-    std::uint64_t resultEnd = 0;   // end (last byte) of the open result range; all bits set = unset
-    std::string pendingName;      // capture name waiting for the next closed range
-    std::string tag;              // tag given to the next stored result
-    std::uint64_t ip = 0;         // index of the current statement
-    std::uint64_t prevIp = 0;     // index of the statement executed before; unset at run start
-    std::uint64_t negDepth = 0;   // nesting depth of negated operands being matched
-    LxOperand* lastMatched = nullptr; // operand recorded last as matched (not owned)
+    int mode = MODE_SCRIPT;        // an EngineMode: script, nearest search or block comparison
+    bool matched = false;          // some match statement matched during the current run
+    long double runTime = 0;       // duration of the last run in milliseconds (measureTime on)
+    LxResults results;             // result set of the last run
+    std::vector<LxOperator> code;  // the compiled program, ends with a null statement
+    std::vector<std::pair<std::string, std::string>> names;  // named captures, in the order taken
+    std::map<std::uint64_t, LxOperand*> unlessMap;           // operands matched with "unless", by position (not owned)
+    std::string inlineSettings;        // JSON text of the script's inline settings block; "" means none
+    double threshold = 1.0;            // minimum similarity of nearest and block modes
+    std::string source;                // the script as compiled, or the nearest/block pattern (UTF-8)
+    bool debug = false;                // trace the run into the log
+    bool matchFlag = false;            // outcome of the last match statement (or setmatch/setnomatch)
+    bool elseFlag = false;             // set by the jump of a failing condition, consumed by else
+    bool namePending = false;          // a name/nameadd statement waits for the next closed range
+    bool nameAdd = false;              // the pending name came from nameadd
+    LxAccess text;                     // the text being searched
+    std::uint64_t position = 0;        // current byte offset; all bits set = end of text
+    std::uint64_t resultBegin = 0;     // begin of the open result range; all bits set = unset
+    std::uint64_t resultEnd = 0;       // end (last byte) of the open result range; all bits set = unset
+    std::string pendingName;           // capture name waiting for the next closed range
+    std::string tag;                   // tag given to the next stored result
+    std::uint64_t ip = 0;              // index of the current statement
+    std::uint64_t prevIp = 0;          // index of the statement executed before; unset at run start
+    std::uint64_t negDepth = 0;        // nesting depth of negated operands being matched
+    LxOperand* lastMatched = nullptr;  // operand recorded last as matched (not owned)
 
     // ----- construction (LxParlune.cpp) -----
     // All fields at their start values; no library start, no code.
@@ -71,10 +71,10 @@ public:
     // Clears the run state before a run (and before compiling).
     void reset();
 
-    bool isResult() const; // at least one result is stored
-    bool isSource() const; // mode 1
-    bool isNearest() const; // mode 2
-    bool isBlock() const;  // mode 3
+    bool isResult() const;   // at least one result is stored
+    bool isSource() const;   // mode 1
+    bool isNearest() const;  // mode 2
+    bool isBlock() const;    // mode 3
 
     // ----- result recording, captures, tags, positions (results.cpp) -----
     // None of these sets the error state unless it says so; positions given
@@ -252,9 +252,9 @@ public:
     // whole run, so that a later run reaching one of them takes the rest of
     // that run as known instead of matching it again.
     struct RepeatRun {
-        std::vector<std::uint64_t> starts; // pass starts of the passes that matched, in order
-        std::uint64_t passes = 0;          // number of those passes (starts may hold fewer)
-        std::uint64_t end = 0;             // position where the run ended
+        std::vector<std::uint64_t> starts;  // pass starts of the passes that matched, in order
+        std::uint64_t passes = 0;           // number of those passes (starts may hold fewer)
+        std::uint64_t end = 0;              // position where the run ended
     };
     std::unordered_map<const LxOperand*, unsigned char> operandTraits;
     std::unordered_map<const LxOperand*, RepeatRun> repeatRuns;
@@ -279,4 +279,4 @@ void encodeResults(const std::string& callerText, const std::string& utf8Text, L
 bool findNearest(const std::string& pattern, LxAccess& access, LxResults& results, double threshold);
 bool compareBlock(const std::string& pattern, LxAccess& access, LxResults& results, double threshold);
 
-} // namespace Parlune
+}  // namespace Parlune

@@ -3,9 +3,9 @@
 // operands walk their sub-operands in passes under the rule of their keyword.
 // Matchers return nothing: the outcome is in the node (matched, range) and in
 // the engine's position; results come only from the recorder.
+#include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <algorithm>
 #include <stdexcept>
 #include <string>
 #include <unordered_map>
@@ -37,11 +37,11 @@ constexpr unsigned short ACT_UNDO = 64;
 
 // The words that occur.
 constexpr unsigned short WORD_NEXT = 1;
-constexpr unsigned short WORD_AGAIN = 10;    // success so far, new pass keeping what it matched
-constexpr unsigned short WORD_OK = 12;       // success, stop
-constexpr unsigned short WORD_FAIL = 20;     // failure, stop
-constexpr unsigned short WORD_RETRY = 50;    // undo the pass, advance one code point, new pass
-constexpr unsigned short WORD_UNDO_OK = 76;  // undo the pass, success, stop
+constexpr unsigned short WORD_AGAIN = 10;      // success so far, new pass keeping what it matched
+constexpr unsigned short WORD_OK = 12;         // success, stop
+constexpr unsigned short WORD_FAIL = 20;       // failure, stop
+constexpr unsigned short WORD_RETRY = 50;      // undo the pass, advance one code point, new pass
+constexpr unsigned short WORD_UNDO_OK = 76;    // undo the pass, success, stop
 constexpr unsigned short WORD_UNDO_FAIL = 84;  // undo the pass, failure, stop
 
 // Deepest operand tree matched: above what the compiler builds, far beyond
@@ -56,28 +56,21 @@ constexpr unsigned short SELECT_LOWER = 15;
 // it matters), values beyond the range saturate. No conversion here is
 // undefined.
 std::uint64_t toCount(double value) {
-    if (!(value > 0) || std::isinf(value))
-        return 0;
-    if (value >= 18446744073709551616.0)
-        return NPOS;
+    if (!(value > 0) || std::isinf(value)) return 0;
+    if (value >= 18446744073709551616.0) return NPOS;
     return static_cast<std::uint64_t>(value);
 }
 
 // The 16-bit counter field keeps up with a 64-bit count without wrapping to
 // 0, so that readers testing it for zero stay right.
-std::uint16_t narrowCount(std::uint64_t count) {
-    return count > 0xFFFE ? 0xFFFE : static_cast<std::uint16_t>(count);
-}
+std::uint16_t narrowCount(std::uint64_t count) { return count > 0xFFFE ? 0xFFFE : static_cast<std::uint16_t>(count); }
 
-bool upperInfinite(const LxOperand& operand) {
-    return std::isinf(operand.repeatHigh) && operand.repeatHigh > 0;
-}
+bool upperInfinite(const LxOperand& operand) { return std::isinf(operand.repeatHigh) && operand.repeatHigh > 0; }
 
 // Byte distance from a start to a position; an unset position is farther
 // than any limit.
 std::uint64_t distance(std::uint64_t from, std::uint64_t to) {
-    if (to == NPOS || from == NPOS)
-        return NPOS;
+    if (to == NPOS || from == NPOS) return NPOS;
     return to >= from ? to - from : 0;
 }
 
@@ -101,11 +94,9 @@ void resetMatchState(LxOperand& operand) {
 // under "~". Such a literal matches at a position exactly where the search
 // below finds it.
 bool plainLiteral(const LxOperand& operand) {
-    if (operand.kind != KIND_TEXT || operand.text.empty())
-        return false;
+    if (operand.kind != KIND_TEXT || operand.text.empty()) return false;
     for (int flag = ATTR_NOT; flag <= ATTR_POSITIONAL; ++flag)
-        if (operand.attr[flag])
-            return false;
+        if (operand.attr[flag]) return false;
     return true;
 }
 
@@ -114,8 +105,7 @@ bool plainLiteral(const LxOperand& operand) {
 // window, without copying.
 std::uint64_t findLiteral(LxAccess& text, const LxOperand& literal, std::uint64_t from) {
     const std::string& want = literal.text;
-    if (literal.attr[ATTR_CASE])
-        return findUpper(text, want, from);
+    if (literal.attr[ATTR_CASE]) return findUpper(text, want, from);
     const std::uint64_t n = want.size();
     const std::uint64_t size = text.size();
     const unsigned char first = static_cast<unsigned char>(want[0]);
@@ -123,8 +113,7 @@ std::uint64_t findLiteral(LxAccess& text, const LxOperand& literal, std::uint64_
     while (pos != NPOS && pos < size && size - pos >= n) {
         std::uint64_t avail = 0;
         const char* data = text.window(pos, n, avail);
-        if (data == nullptr || avail < n)
-            return NPOS;
+        if (data == nullptr || avail < n) return NPOS;
         const char* const end = data + avail;
         // memchr on the first byte outruns memmem while candidates are
         // rare; when they come thick, memmem takes over for the window.
@@ -134,21 +123,17 @@ std::uint64_t findLiteral(LxAccess& text, const LxOperand& literal, std::uint64_
         while (scan <= lastStart) {
             if (misses > 64 && misses * 64 > static_cast<std::uint64_t>(scan - data)) {
                 const void* hit = memmem(scan, static_cast<std::size_t>(end - scan), want.data(), n);
-                if (hit != nullptr)
-                    return pos + static_cast<std::uint64_t>(static_cast<const char*>(hit) - data);
+                if (hit != nullptr) return pos + static_cast<std::uint64_t>(static_cast<const char*>(hit) - data);
                 break;
             }
-            const char* hit = static_cast<const char*>(
-                std::memchr(scan, first, static_cast<std::size_t>(lastStart - scan) + 1));
-            if (hit == nullptr)
-                break;
-            if (std::memcmp(hit + 1, want.data() + 1, n - 1) == 0)
-                return pos + static_cast<std::uint64_t>(hit - data);
+            const char* hit =
+                static_cast<const char*>(std::memchr(scan, first, static_cast<std::size_t>(lastStart - scan) + 1));
+            if (hit == nullptr) break;
+            if (std::memcmp(hit + 1, want.data() + 1, n - 1) == 0) return pos + static_cast<std::uint64_t>(hit - data);
             ++misses;
             scan = hit + 1;
         }
-        if (pos + avail >= size)
-            return NPOS;
+        if (pos + avail >= size) return NPOS;
         // The next window repeats the last n - 1 bytes, so that a literal
         // across the seam is found.
         pos = pos + avail - n + 1;
@@ -164,8 +149,7 @@ std::uint64_t findLiteral(LxAccess& text, const LxOperand& literal, std::uint64_
 bool onStepPath(LxAccess& text, std::uint64_t start, std::uint64_t candidate) {
     for (std::uint64_t back = 1; back <= 3 && candidate >= start + back; ++back) {
         const unsigned char byte = static_cast<unsigned char>(text.get(candidate - back));
-        if (static_cast<std::uint64_t>(cpSizeOfByte(byte)) > back)
-            return false;
+        if (static_cast<std::uint64_t>(cpSizeOfByte(byte)) > back) return false;
     }
     return true;
 }
@@ -181,8 +165,7 @@ struct BlockTest {
 
 BlockTest stretch(std::uint64_t a, std::uint64_t e, std::uint64_t size) {
     BlockTest test;
-    if (e == NPOS || e < a)
-        return test;
+    if (e == NPOS || e < a) return test;
     // A truncated sequence at the end of the text is cut at the last byte.
     test.shape = BlockTest::STRETCH;
     test.at = e >= size ? size - 1 : e;
@@ -201,55 +184,52 @@ BlockTest mark(BlockTest::Shape shape, std::uint64_t at) {
 BlockTest testBlock(LxAccess& text, const LxOperand& operand, std::uint64_t a, std::uint64_t size) {
     char32_t cp = INVALID_CP;
     switch (operand.id) {
-        case OPD_SPACE:
-            return text.get(a) == 0x20 ? stretch(a, a, size) : BlockTest();
-        case OPD_BLANK:
-            return stretch(a, findBlank(text, a), size);
-        case OPD_CHAR: {
-            const auto d = getCP(text, a, cp);
-            if (d <= 0)
-                return BlockTest();
-            if (!std::isnan(operand.repeatLow)) {
-                const double value = static_cast<double>(cp);
-                const bool inside = std::isnan(operand.repeatHigh)
-                                        ? value == operand.repeatLow
-                                        : value >= operand.repeatLow && value <= operand.repeatHigh;
-                if (!inside)
-                    return BlockTest();
-            }
-            return stretch(a, a + static_cast<std::uint64_t>(d) - 1, size);
+    case OPD_SPACE:
+        return text.get(a) == 0x20 ? stretch(a, a, size) : BlockTest();
+    case OPD_BLANK:
+        return stretch(a, findBlank(text, a), size);
+    case OPD_CHAR: {
+        const auto d = getCP(text, a, cp);
+        if (d <= 0) return BlockTest();
+        if (!std::isnan(operand.repeatLow)) {
+            const double value = static_cast<double>(cp);
+            const bool inside = std::isnan(operand.repeatHigh)
+                                    ? value == operand.repeatLow
+                                    : value >= operand.repeatLow && value <= operand.repeatHigh;
+            if (!inside) return BlockTest();
         }
-        case OPD_LETTER: {
-            const auto d = getCP(text, a, cp);
-            return d > 0 && isLetter(cp) ? stretch(a, a + static_cast<std::uint64_t>(d) - 1, size) : BlockTest();
-        }
-        case OPD_DIGIT: {
-            const auto d = getCP(text, a, cp);
-            bool flags[16];
-            std::memcpy(flags, operand.attr, sizeof(flags));
-            return d > 0 && isDigit(cp, flags) ? stretch(a, a + static_cast<std::uint64_t>(d) - 1, size)
-                                               : BlockTest();
-        }
-        case OPD_WORD:
-            return stretch(a, findWord(text, a), size);
-        case OPD_BOS:
-            return mark(BlockTest::BEGIN, testBOS(text, a));
-        case OPD_EOS:
-            return stretch(a, findEOS(text, a), size);
-        case OPD_BOL:
-            return mark(BlockTest::BEGIN, testBOL(text, a));
-        case OPD_EOL:
-            return stretch(a, findEOL(text, a), size);
-        case OPD_BOT:
-            return mark(BlockTest::BEGIN, a == 0 ? 0 : NPOS);
-        case OPD_BOW:
-            return mark(BlockTest::BEGIN, testBOW(text, a));
-        case OPD_EOW:
-            return mark(BlockTest::END, findEOW(text, a));
-        case OPD_BOMARK:
-            return stretch(a, findBOMark(text, a), size);
-        default:  // eot never inside the text; unknown codes match nothing
-            return BlockTest();
+        return stretch(a, a + static_cast<std::uint64_t>(d) - 1, size);
+    }
+    case OPD_LETTER: {
+        const auto d = getCP(text, a, cp);
+        return d > 0 && isLetter(cp) ? stretch(a, a + static_cast<std::uint64_t>(d) - 1, size) : BlockTest();
+    }
+    case OPD_DIGIT: {
+        const auto d = getCP(text, a, cp);
+        bool flags[16];
+        std::memcpy(flags, operand.attr, sizeof(flags));
+        return d > 0 && isDigit(cp, flags) ? stretch(a, a + static_cast<std::uint64_t>(d) - 1, size) : BlockTest();
+    }
+    case OPD_WORD:
+        return stretch(a, findWord(text, a), size);
+    case OPD_BOS:
+        return mark(BlockTest::BEGIN, testBOS(text, a));
+    case OPD_EOS:
+        return stretch(a, findEOS(text, a), size);
+    case OPD_BOL:
+        return mark(BlockTest::BEGIN, testBOL(text, a));
+    case OPD_EOL:
+        return stretch(a, findEOL(text, a), size);
+    case OPD_BOT:
+        return mark(BlockTest::BEGIN, a == 0 ? 0 : NPOS);
+    case OPD_BOW:
+        return mark(BlockTest::BEGIN, testBOW(text, a));
+    case OPD_EOW:
+        return mark(BlockTest::END, findEOW(text, a));
+    case OPD_BOMARK:
+        return stretch(a, findBOMark(text, a), size);
+    default:  // eot never inside the text; unknown codes match nothing
+        return BlockTest();
     }
 }
 
@@ -257,13 +237,11 @@ BlockTest testBlock(LxAccess& text, const LxOperand& operand, std::uint64_t a, s
 // apart from a pass: without attributes (but "~" on a literal), a literal
 // as plainLiteral allows or a block tested by testBlock.
 bool plainLead(const LxOperand& operand) {
-    if (operand.kind == KIND_TEXT)
-        return plainLiteral(operand);
+    if (operand.kind == KIND_TEXT) return plainLiteral(operand);
     if (operand.kind != KIND_BLOCK || operand.id < OPD_SPACE || operand.id > OPD_BOMARK || operand.id == OPD_EOT)
         return false;
     for (int flag = ATTR_CASE; flag <= ATTR_POSITIONAL; ++flag)
-        if (operand.attr[flag])
-            return false;
+        if (operand.attr[flag]) return false;
     return true;
 }
 
@@ -272,8 +250,7 @@ bool plainLead(const LxOperand& operand) {
 std::uint64_t findLead(LxAccess& text, const LxOperand& lead, std::uint64_t from) {
     const std::uint64_t size = text.size();
     for (std::uint64_t p = from; p != NPOS && p < size; p = getNextCP(text, p))
-        if (testBlock(text, lead, p, size).shape != BlockTest::NONE)
-            return p;
+        if (testBlock(text, lead, p, size).shape != BlockTest::NONE) return p;
     return NPOS;
 }
 
@@ -307,8 +284,7 @@ bool consumingBlock(std::uint16_t id) {
 
 unsigned char subtreeTraits(std::unordered_map<const LxOperand*, unsigned char>& cache, const LxOperand& operand) {
     const auto known = cache.find(&operand);
-    if (known != cache.end())
-        return known->second;
+    if (known != cache.end()) return known->second;
     bool stable = operand.kind >= KIND_TEXT && operand.kind <= KIND_LOGICAL && operand.kind != KIND_NAME &&
                   !operand.attr[ATTR_NOT] && !operand.attr[ATTR_POSITIONAL];
     if (operand.kind == KIND_LOGICAL &&
@@ -316,16 +292,22 @@ unsigned char subtreeTraits(std::unordered_map<const LxOperand*, unsigned char>&
         stable = false;
     bool consuming = false;
     switch (operand.kind) {
-        case KIND_TEXT: consuming = !operand.text.empty(); break;
-        case KIND_NUMBER:
-        case KIND_RANGE:
-        case KIND_LOGICAL: consuming = true; break;
-        case KIND_BLOCK: consuming = consumingBlock(operand.id); break;
-        default: break;
+    case KIND_TEXT:
+        consuming = !operand.text.empty();
+        break;
+    case KIND_NUMBER:
+    case KIND_RANGE:
+    case KIND_LOGICAL:
+        consuming = true;
+        break;
+    case KIND_BLOCK:
+        consuming = consumingBlock(operand.id);
+        break;
+    default:
+        break;
     }
     for (const LxOperand& sub : operand.operands) {
-        if (!stable)
-            break;
+        if (!stable) break;
         const unsigned char traits = subtreeTraits(cache, sub);
         stable = (traits & TRAIT_STABLE) != 0;
         consuming = consuming && (traits & TRAIT_CONSUMING) != 0;
@@ -352,10 +334,8 @@ void LxParlune::matchOpd(LxOperand& operand, LxOperand& parent) {
     rootOperand = false;
     if (root) {
         matchDepth = 0;
-        if (!operandTraits.empty())
-            operandTraits.clear();
-        if (!repeatRuns.empty())
-            repeatRuns.clear();
+        if (!operandTraits.empty()) operandTraits.clear();
+        if (!repeatRuns.empty()) repeatRuns.clear();
     }
     // Each level of the operand tree costs a few stack frames; a script
     // nested deeper than any real one ends the run with an error.
@@ -370,28 +350,27 @@ void LxParlune::matchOpd(LxOperand& operand, LxOperand& parent) {
     }
 
     const bool negated = operand.attr[ATTR_NOT];
-    if (negated)
-        ++negDepth;
+    if (negated) ++negDepth;
     resetMatchState(operand);
 
     auto dispatch = [this](LxOperand& node) {
         switch (node.kind) {
-            case KIND_TEXT:
-            case KIND_NAME:
-                matchText(node);
-                break;
-            case KIND_NUMBER:
-            case KIND_RANGE:
-                matchNumbers(node);
-                break;
-            case KIND_BLOCK:
-                matchBlock(node);
-                break;
-            case KIND_LOGICAL:
-                matchLogical(node);
-                break;
-            default:
-                break;
+        case KIND_TEXT:
+        case KIND_NAME:
+            matchText(node);
+            break;
+        case KIND_NUMBER:
+        case KIND_RANGE:
+            matchNumbers(node);
+            break;
+        case KIND_BLOCK:
+            matchBlock(node);
+            break;
+        case KIND_LOGICAL:
+            matchLogical(node);
+            break;
+        default:
+            break;
         }
     };
 
@@ -421,21 +400,18 @@ void LxParlune::matchOpd(LxOperand& operand, LxOperand& parent) {
             position = pos;
             restoreState(snapshot, operand);
         } else if (operand.attr[ATTR_TRY]) {
-            if (!operand.matched)
-                addPosMatch(pos, NPOS, operand);
+            if (!operand.matched) addPosMatch(pos, NPOS, operand);
         } else if ((operand.attr[ATTR_LAST] || operand.attr[ATTR_NOTLAST]) && !root) {
             parent.lastCheck = true;
             parent.lastWanted = operand.attr[ATTR_LAST];
-            if (operand.matched)
-                parent.childEnd = operand.matchEnd;
+            if (operand.matched) parent.childEnd = operand.matchEnd;
             position = pos;
             restoreState(snapshot, operand);
             addPosMatch(operand);
         }
     }
 
-    if (negated)
-        --negDepth;
+    if (negated) --negDepth;
 }
 
 // ---------------------------------------------------------------------------
@@ -468,8 +444,7 @@ void LxParlune::matchText(LxOperand& operand) {
         }
     }
     const std::uint64_t size = text.size();
-    if (position == NPOS || position >= size)
-        return;
+    if (position == NPOS || position >= size) return;
 
     // One past the last byte matched: under "~" the text's own code points
     // decide how many bytes the match covers.
@@ -482,8 +457,7 @@ void LxParlune::matchText(LxOperand& operand) {
     } else {
         std::uint64_t avail = 0;
         const char* data = text.window(position, n, avail);
-        if (data != nullptr && avail >= n && std::memcmp(data, want->data(), n) == 0)
-            end = position + n;
+        if (data != nullptr && avail >= n && std::memcmp(data, want->data(), n) == 0) end = position + n;
     }
     if (end != NPOS) {
         const std::uint64_t at = position;
@@ -499,11 +473,9 @@ void LxParlune::matchText(LxOperand& operand) {
 
 void LxParlune::matchNumbers(LxOperand& operand) {
     const std::uint64_t size = text.size();
-    if (position == NPOS || position >= size)
-        return;
+    if (position == NPOS || position >= size) return;
     const std::uint64_t last = findNumber(text, position, true, operand.attr);
-    if (last == NPOS || last < position || last >= size)
-        return;
+    if (last == NPOS || last < position || last >= size) return;
     double value = 0;
     textToNum(text.substr(position, last - position + 1), value, operand.attr, config.decimalPoint,
               config.thousandsSep);
@@ -531,8 +503,7 @@ void LxParlune::matchBlock(LxOperand& operand) {
             const std::uint64_t lastCp = getPrevCP(text, NPOS);
             hit = lastCp != NPOS && isLetter(getCP(text, lastCp));
         }
-        if (hit)
-            addPosMatch(NPOS, size - 1, operand);
+        if (hit) addPosMatch(NPOS, size - 1, operand);
         return;
     }
 
@@ -555,19 +526,19 @@ void LxParlune::matchBlock(LxOperand& operand) {
 
     const BlockTest test = testBlock(text, operand, a, size);
     switch (test.shape) {
-        case BlockTest::STRETCH:
-            addPosMatch(a, test.at, operand);
-            setLogicPos(test.at + 1, operand);
-            break;
-        case BlockTest::BEGIN:
-            addPosMatch(test.at, NPOS, operand);
-            break;
-        case BlockTest::END:
-            addPosMatch(NPOS, test.at, operand);
-            break;
-        default:
-            addNegMatch(a, operand);
-            break;
+    case BlockTest::STRETCH:
+        addPosMatch(a, test.at, operand);
+        setLogicPos(test.at + 1, operand);
+        break;
+    case BlockTest::BEGIN:
+        addPosMatch(test.at, NPOS, operand);
+        break;
+    case BlockTest::END:
+        addPosMatch(NPOS, test.at, operand);
+        break;
+    default:
+        addNegMatch(a, operand);
+        break;
     }
 }
 
@@ -585,14 +556,12 @@ void LxParlune::positionLogical(LxOperand& operand, bool literalLead, std::uint6
     if (operand.id == OPD_FIND && !subs.empty() && textOpd(subs[0].id)) {
         if (literalLead) {
             const std::uint64_t found = position == NPOS ? NPOS : findLiteral(text, subs[0], position);
-            if (found != NPOS)
-                setPos(found);
+            if (found != NPOS) setPos(found);
         } else if (subs[0].attr[ATTR_CASE] && !subs[0].attr[ATTR_NOT] && !subs[0].text.empty()) {
             // The jump looks for the literal as matchText compares it, so
             // that it never passes over a place where the literal matches.
             const std::uint64_t found = position == NPOS ? NPOS : findUpper(text, subs[0].text, position);
-            if (found != NPOS)
-                setPos(found);
+            if (found != NPOS) setPos(found);
         } else {
             posToText(subs[0], position, NPOS);
         }
@@ -634,13 +603,11 @@ std::uint64_t LxParlune::nextPassStart(LxOperand& operand, bool literalLead, boo
 // range; a failure of a negated operand records the negative match at the
 // start; any other failure puts the state and the position back to where
 // the operand started.
-void LxParlune::finishLogical(LxOperand& operand, unsigned short word, const LxState& start,
-                              std::uint64_t startPos) {
+void LxParlune::finishLogical(LxOperand& operand, unsigned short word, const LxState& start, std::uint64_t startPos) {
     bool success = (word & ACT_SUCCESS) != 0;
     if (success && operand.lastCheck) {
         const bool equal = operand.matchEnd == operand.childEnd;
-        if (operand.lastWanted ? !equal : equal)
-            success = false;
+        if (operand.lastWanted ? !equal : equal) success = false;
     }
     if (success) {
         addPosMatch(operand.matchBegin, operand.matchEnd, operand);
@@ -680,38 +647,60 @@ unsigned short LxParlune::matchPass(LxOperand& operand, std::uint64_t passStart,
         } else {
             matchOpd(sub, operand);
         }
-        if (i == 0)
-            lastAfterFirst = lastMatched;
-        if (operand.matchBegin == NPOS && sub.matchBegin != NPOS)
-            operand.matchBegin = sub.matchBegin;
+        if (i == 0) lastAfterFirst = lastMatched;
+        if (operand.matchBegin == NPOS && sub.matchBegin != NPOS) operand.matchBegin = sub.matchBegin;
         operand.matchEnd = resultEnd;
         if (sub.breakSeen) {
             sub.breakSeen = false;
-            if (position == passStart)
-                operand.posUnchanged = true;
+            if (position == passStart) operand.posUnchanged = true;
             word = WORD_FAIL;
             break;
         }
         rulePassStart = passStart;
         ruleCount = &count;
         switch (operand.id) {
-            case OPD_ALL: word = logicalAll(sub, operand); break;
-            case OPD_ANY: word = logicalAny(sub, operand); break;
-            case OPD_EACH: word = logicalEach(sub, operand); break;
-            case OPD_EVERY: word = logicalEvery(sub, operand); break;
-            case OPD_FIND: word = logicalFind(sub, operand); break;
-            case OPD_FINDAT: word = logicalFindAt(sub, operand); break;
-            case OPD_BREAK: word = logicalBreak(sub, operand); break;
-            case OPD_REPEAT: word = logicalRepeat(sub, operand); break;
-            case OPD_ISNUMBER: word = logicalIsNumber(sub, operand); break;
-            case OPD_ISWORD: word = logicalIsWord(sub, operand); break;
-            case OPD_ISUPPER: word = logicalIsCase(sub, operand, SELECT_UPPER); break;
-            case OPD_ISLOWER: word = logicalIsCase(sub, operand, SELECT_LOWER); break;
-            default: word = WORD_FAIL; break;
+        case OPD_ALL:
+            word = logicalAll(sub, operand);
+            break;
+        case OPD_ANY:
+            word = logicalAny(sub, operand);
+            break;
+        case OPD_EACH:
+            word = logicalEach(sub, operand);
+            break;
+        case OPD_EVERY:
+            word = logicalEvery(sub, operand);
+            break;
+        case OPD_FIND:
+            word = logicalFind(sub, operand);
+            break;
+        case OPD_FINDAT:
+            word = logicalFindAt(sub, operand);
+            break;
+        case OPD_BREAK:
+            word = logicalBreak(sub, operand);
+            break;
+        case OPD_REPEAT:
+            word = logicalRepeat(sub, operand);
+            break;
+        case OPD_ISNUMBER:
+            word = logicalIsNumber(sub, operand);
+            break;
+        case OPD_ISWORD:
+            word = logicalIsWord(sub, operand);
+            break;
+        case OPD_ISUPPER:
+            word = logicalIsCase(sub, operand, SELECT_UPPER);
+            break;
+        case OPD_ISLOWER:
+            word = logicalIsCase(sub, operand, SELECT_LOWER);
+            break;
+        default:
+            word = WORD_FAIL;
+            break;
         }
         ruleCount = nullptr;
-        if (word != WORD_NEXT)
-            break;
+        if (word != WORD_NEXT) break;
     }
     return word;
 }
@@ -749,8 +738,7 @@ void LxParlune::matchLogical(LxOperand& operand) {
     const RepeatRun* knownRun = nullptr;
     if (repeatKnown) {
         const auto it = repeatRuns.find(&operand);
-        if (it != repeatRuns.end())
-            knownRun = &it->second;
+        if (it != repeatRuns.end()) knownRun = &it->second;
     }
     const std::uint64_t lowCount = toCount(operand.repeatLow);
     std::vector<std::uint64_t> runStarts;  // pass starts of this run, to be kept as a known run
@@ -783,8 +771,7 @@ void LxParlune::matchLogical(LxOperand& operand) {
                 if (rest > 0) {
                     position = knownRun->end;
                     const std::uint64_t last = (knownRun->end == NPOS ? text.size() : knownRun->end) - 1;
-                    if (resultEnd == NPOS || resultEnd < last)
-                        resultEnd = last;
+                    if (resultEnd == NPOS || resultEnd < last) resultEnd = last;
                     operand.matchEnd = resultEnd;
                 }
                 operand.matchCount = narrowCount(count);
@@ -794,8 +781,7 @@ void LxParlune::matchLogical(LxOperand& operand) {
                 break;
             }
         }
-        if (repeatKnown && runStarts.size() < MAX_RUN_STARTS)
-            runStarts.push_back(passStart);
+        if (repeatKnown && runStarts.size() < MAX_RUN_STARTS) runStarts.push_back(passStart);
 
         if (replay) {
             replay = false;
@@ -813,8 +799,7 @@ void LxParlune::matchLogical(LxOperand& operand) {
         }
 
         // End of the pass.
-        if (position == passStart)
-            operand.posUnchanged = true;
+        if (position == passStart) operand.posUnchanged = true;
         if (word == WORD_AGAIN && position == passStart) {
             runMoved = false;
             replay = repeatStable;
@@ -822,27 +807,23 @@ void LxParlune::matchLogical(LxOperand& operand) {
         if (word & ACT_UNDO) {
             restoreState(pass, operand);
             position = passStart;
-            if (debug)
-                log("restore last loop");
+            if (debug) log("restore last loop");
         }
         if (word & ACT_STOP) {
-            if (word & ACT_ADVANCE)
-                movePos(1, position);
+            if (word & ACT_ADVANCE) movePos(1, position);
             break;
         }
         if ((word & ACT_PASS) && !(word & ACT_SUCCESS)) {
             restoreState(pass, operand);
             position = passStart;
         }
-        if (word & ACT_ADVANCE)
-            position = nextPassStart(operand, literalLead, blockLead);
+        if (word & ACT_ADVANCE) position = nextPassStart(operand, literalLead, blockLead);
         operand.roundCount = 0;
     }
 
     // A whole run that ended at a failed pass is kept for later runs.
     if (repeatKnown && !tookKnownRun && runMoved && word == WORD_UNDO_OK) {
-        if (runStarts.size() > count)
-            runStarts.resize(count);  // without the start of the failed pass
+        if (runStarts.size() > count) runStarts.resize(count);  // without the start of the failed pass
         RepeatRun& run = repeatRuns[&operand];
         run.starts.swap(runStarts);
         run.passes = count;
@@ -864,8 +845,7 @@ bool isLastSub(const LxOperand& sub, const LxOperand& operand) {
 }
 
 unsigned short settle(LxParlune& engine, LxOperand& operand, unsigned short word) {
-    if (engine.position == engine.rulePassStart)
-        operand.posUnchanged = true;
+    if (engine.position == engine.rulePassStart) operand.posUnchanged = true;
     return word;
 }
 
@@ -876,8 +856,7 @@ bool coveredText(LxParlune& engine, const LxOperand& operand, std::string& cover
     const std::uint64_t size = engine.text.size();
     const std::uint64_t begin = operand.matchBegin;
     const std::uint64_t end = operand.matchEnd;
-    if (begin == NPOS || end == NPOS || begin >= size)
-        return false;
+    if (begin == NPOS || end == NPOS || begin >= size) return false;
     covered = end < begin ? std::string() : engine.text.substr(begin, end - begin + 1);
     return true;
 }
@@ -886,27 +865,22 @@ bool coveredText(LxParlune& engine, const LxOperand& operand, std::string& cover
 
 unsigned short LxParlune::logicalAll(LxOperand& sub, LxOperand& operand) {
     if (sub.matched) {
-        if (isLastSub(sub, operand))
-            return settle(*this, operand, WORD_OK);
-        if (operand.posUnchanged)
-            return settle(*this, operand, WORD_FAIL);
+        if (isLastSub(sub, operand)) return settle(*this, operand, WORD_OK);
+        if (operand.posUnchanged) return settle(*this, operand, WORD_FAIL);
         return WORD_NEXT;
     }
     return settle(*this, operand, WORD_FAIL);
 }
 
 unsigned short LxParlune::logicalAny(LxOperand& sub, LxOperand& operand) {
-    if (sub.matched)
-        return settle(*this, operand, WORD_OK);
-    if (isLastSub(sub, operand) || operand.posUnchanged)
-        return settle(*this, operand, WORD_FAIL);
+    if (sub.matched) return settle(*this, operand, WORD_OK);
+    if (isLastSub(sub, operand) || operand.posUnchanged) return settle(*this, operand, WORD_FAIL);
     return WORD_NEXT;
 }
 
 unsigned short LxParlune::logicalEach(LxOperand& sub, LxOperand& operand) {
     if (sub.matched) {
-        if (isLastSub(sub, operand) || operand.posUnchanged)
-            return settle(*this, operand, WORD_OK);
+        if (isLastSub(sub, operand) || operand.posUnchanged) return settle(*this, operand, WORD_OK);
         return WORD_NEXT;
     }
     // A sub-operand that matched in part (a repeat short of its lower bound)
@@ -932,10 +906,8 @@ unsigned short LxParlune::logicalEvery(LxOperand& sub, LxOperand& operand) {
 }
 
 unsigned short LxParlune::logicalFind(LxOperand& sub, LxOperand& operand) {
-    if (sub.matched)
-        return isLastSub(sub, operand) ? settle(*this, operand, WORD_OK) : WORD_NEXT;
-    if (operand.posUnchanged && position == NPOS)
-        return settle(*this, operand, WORD_FAIL);
+    if (sub.matched) return isLastSub(sub, operand) ? settle(*this, operand, WORD_OK) : WORD_NEXT;
+    if (operand.posUnchanged && position == NPOS) return settle(*this, operand, WORD_FAIL);
     return WORD_RETRY;
 }
 
@@ -947,10 +919,8 @@ unsigned short LxParlune::logicalFindAt(LxOperand& sub, LxOperand& operand) {
             return settle(*this, operand, WORD_FAIL);
         return isLastSub(sub, operand) ? settle(*this, operand, WORD_OK) : WORD_NEXT;
     }
-    if (position == NPOS && operand.posUnchanged)
-        return settle(*this, operand, WORD_FAIL);
-    if (limited && distance(operand.findatStart, position) > limit)
-        return settle(*this, operand, WORD_FAIL);
+    if (position == NPOS && operand.posUnchanged) return settle(*this, operand, WORD_FAIL);
+    if (limited && distance(operand.findatStart, position) > limit) return settle(*this, operand, WORD_FAIL);
     movePos(1, position);
     return WORD_RETRY;
 }
@@ -988,8 +958,7 @@ unsigned short LxParlune::logicalRepeat(LxOperand& sub, LxOperand& operand) {
             word = count == high ? settle(*this, operand, WORD_OK) : WORD_AGAIN;
         }
     } else {
-        if (position == rulePassStart)
-            operand.posUnchanged = true;
+        if (position == rulePassStart) operand.posUnchanged = true;
         if (count < low)
             word = WORD_UNDO_FAIL;
         else if (count <= high || endless)
@@ -1002,48 +971,35 @@ unsigned short LxParlune::logicalRepeat(LxOperand& sub, LxOperand& operand) {
 }
 
 unsigned short LxParlune::logicalIsNumber(LxOperand& sub, LxOperand& operand) {
-    if (!sub.matched)
-        return WORD_FAIL;
-    if (!isLastSub(sub, operand))
-        return operand.posUnchanged ? WORD_FAIL : WORD_NEXT;
+    if (!sub.matched) return WORD_FAIL;
+    if (!isLastSub(sub, operand)) return operand.posUnchanged ? WORD_FAIL : WORD_NEXT;
     std::string covered;
-    if (!coveredText(*this, operand, covered))
-        return WORD_FAIL;
+    if (!coveredText(*this, operand, covered)) return WORD_FAIL;
     double value = 0;
-    if (!textToNum(covered, value, operand.attr, config.decimalPoint, config.thousandsSep))
-        return WORD_FAIL;
-    if (std::isnan(operand.repeatLow) || inRange(value, operand.repeatLow, operand.repeatHigh))
-        return WORD_OK;
+    if (!textToNum(covered, value, operand.attr, config.decimalPoint, config.thousandsSep)) return WORD_FAIL;
+    if (std::isnan(operand.repeatLow) || inRange(value, operand.repeatLow, operand.repeatHigh)) return WORD_OK;
     return WORD_FAIL;
 }
 
 unsigned short LxParlune::logicalIsWord(LxOperand& sub, LxOperand& operand) {
-    if (!sub.matched)
-        return settle(*this, operand, WORD_FAIL);
-    if (!isLastSub(sub, operand))
-        return operand.posUnchanged ? settle(*this, operand, WORD_FAIL) : WORD_NEXT;
+    if (!sub.matched) return settle(*this, operand, WORD_FAIL);
+    if (!isLastSub(sub, operand)) return operand.posUnchanged ? settle(*this, operand, WORD_FAIL) : WORD_NEXT;
     const std::uint64_t size = text.size();
     const std::uint64_t begin = operand.matchBegin;
     const std::uint64_t wordEnd = (begin == NPOS || begin >= size) ? NPOS : findWord(text, begin);
     if (wordEnd != NPOS) {
-        if (position != NPOS && position > 0 && wordEnd == position - 1)
-            return settle(*this, operand, WORD_OK);
-        if (position == NPOS && wordEnd == size - 1)
-            return settle(*this, operand, WORD_OK);
+        if (position != NPOS && position > 0 && wordEnd == position - 1) return settle(*this, operand, WORD_OK);
+        if (position == NPOS && wordEnd == size - 1) return settle(*this, operand, WORD_OK);
     }
     return settle(*this, operand, WORD_FAIL);
 }
 
 unsigned short LxParlune::logicalIsCase(LxOperand& sub, LxOperand& operand, unsigned short selector) {
-    if (!sub.matched)
-        return WORD_FAIL;
-    if (!isLastSub(sub, operand))
-        return operand.posUnchanged ? WORD_FAIL : WORD_NEXT;
-    if (selector != SELECT_UPPER && selector != SELECT_LOWER)
-        return WORD_FAIL;
+    if (!sub.matched) return WORD_FAIL;
+    if (!isLastSub(sub, operand)) return operand.posUnchanged ? WORD_FAIL : WORD_NEXT;
+    if (selector != SELECT_UPPER && selector != SELECT_LOWER) return WORD_FAIL;
     std::string covered;
-    if (!coveredText(*this, operand, covered))
-        return WORD_FAIL;
+    if (!coveredText(*this, operand, covered)) return WORD_FAIL;
     const bool same = selector == SELECT_UPPER ? isUpperText(covered) : isLowerText(covered);
     return same ? WORD_OK : WORD_FAIL;
 }

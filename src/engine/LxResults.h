@@ -16,14 +16,14 @@ namespace Parlune {
 // goes through the members below, which keep the five lengths equal.
 class LxResults {
 public:
-    int encoding = 2;       // encoding id of texts and tags (2 = UTF-8 until re-encoded for a caller)
-    int kind = 1;           // 1 script results, 2 nearest results, 3 block result
-    int positionType = 1;   // copy of the positionType setting taken at the start of each run
-    std::vector<std::string> files;                    // "" except in folder search
-    std::vector<std::string> texts;                    // result texts
-    std::vector<std::vector<std::uint64_t>> positions; // {begin, end}, inclusive byte offsets
-    std::vector<double> distances;                     // ratings; 0 for script results
-    std::vector<std::string> tags;                     // tag of each result, "" when none
+    int encoding = 2;                // encoding id of texts and tags (2 = UTF-8 until re-encoded for a caller)
+    int kind = 1;                    // 1 script results, 2 nearest results, 3 block result
+    int positionType = 1;            // copy of the positionType setting taken at the start of each run
+    std::vector<std::string> files;  // "" except in folder search
+    std::vector<std::string> texts;  // result texts
+    std::vector<std::vector<std::uint64_t>> positions;  // {begin, end}, inclusive byte offsets
+    std::vector<double> distances;                      // ratings; 0 for script results
+    std::vector<std::string> tags;                      // tag of each result, "" when none
 
     // Number of results stored.
     std::size_t size() const {
@@ -45,8 +45,7 @@ public:
     // Keeps the first `count` results; a count at or above the size changes nothing.
     void truncate(std::size_t count) {
         assert(equalLengths());
-        if (count >= files.size())
-            return;
+        if (count >= files.size()) return;
         files.resize(count);
         texts.resize(count);
         positions.resize(count);
@@ -56,8 +55,7 @@ public:
 
     // Removes the last result; nothing when there is none.
     void dropLast() {
-        if (!files.empty())
-            truncate(files.size() - 1);
+        if (!files.empty()) truncate(files.size() - 1);
     }
 
     // Room for `count` results in each list, so that a long run does not
@@ -73,8 +71,7 @@ public:
     // Called before appending a result of a run over a text of `textSize`
     // bytes: when the lists are full, makes room ahead (LxResults.cpp).
     void makeRoom(std::uint64_t textSize) {
-        if (files.size() == files.capacity())
-            grow(textSize);
+        if (files.size() == files.capacity()) grow(textSize);
     }
 
     // Empties the five lists; encoding, kind and positionType stay (LxResults.cpp).

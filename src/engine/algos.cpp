@@ -9,16 +9,16 @@
 // computes is the rating the public measure gives for the same two texts.
 #include "engine/algos.h"
 
+#include <Poco/Unicode.h>
+
 #include <algorithm>
 #include <chrono>
-#include <functional>
 #include <cmath>
 #include <cstring>
 #include <exception>
+#include <functional>
 #include <limits>
 #include <thread>
-
-#include <Poco/Unicode.h>
 
 #include "engine/LxParlune.h"
 #include "runtime/error.h"
@@ -27,9 +27,9 @@
 #include "text/charclass.h"
 #include "text/encoding.h"
 #include "text/finders.h"
+#include "text/globals.h"
 #include "text/textutil.h"
 #include "text/utf8.h"
-#include "text/globals.h"
 
 namespace Parlune {
 
@@ -74,8 +74,7 @@ void upperAll(const std::u32string& in, std::vector<char32_t>& out) {
 // Appends the UTF-8 form of a code point (values beyond the Unicode range are
 // written as the single byte FF, as the converters write the invalid marker).
 void appendUtf8(std::string& out, char32_t cp) {
-    if (!appendCP(out, cp))
-        out.push_back(static_cast<char>(0xFF));
+    if (!appendCP(out, cp)) out.push_back(static_cast<char>(0xFF));
 }
 
 // Levenshtein rating from a distance and the two code-point counts.
@@ -125,7 +124,8 @@ public:
             ++l;
         }
         const double md = static_cast<double>(m);
-        return (md / static_cast<double>(n1) + md / static_cast<double>(n2) + (md - 0.5 * static_cast<double>(t)) / md) /
+        return (md / static_cast<double>(n1) + md / static_cast<double>(n2) +
+                (md - 0.5 * static_cast<double>(t)) / md) /
                3.0;
     }
 
@@ -401,10 +401,8 @@ public:
                 return p;  // the byte before p and the one at p are not both at hand
             const unsigned char* base = reinterpret_cast<const unsigned char*>(data) - begin;
             const std::uint64_t end = begin + count;
-            while (p < end && base[p - 1] < 0x80 && rejects[base[p - 1]] && base[p] < 0x80)
-                ++p;
-            if (p < end)
-                return p;
+            while (p < end && base[p - 1] < 0x80 && rejects[base[p - 1]] && base[p] < 0x80) ++p;
+            if (p < end) return p;
         }
         return p;
     }
@@ -424,7 +422,7 @@ private:
     LxAccess& access;
     bool letter[128];
     bool stop[128];
-    bool rejects[128];  // a code point no word can follow
+    bool rejects[128];           // a code point no word can follow
     const char* data = nullptr;  // bytes from `begin` on, `count` of them
     std::uint64_t begin = 0;
     std::uint64_t count = 0;

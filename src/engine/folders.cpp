@@ -31,8 +31,8 @@ struct FileRun {
 void keepResults(LxResults& walked, LxResults& run) {
     const std::size_t count = run.size();
     for (std::size_t i = 0; i < count; ++i)
-        walked.append(std::move(run.files[i]), std::move(run.texts[i]), std::move(run.positions[i]),
-                      run.distances[i], std::move(run.tags[i]));
+        walked.append(std::move(run.files[i]), std::move(run.texts[i]), std::move(run.positions[i]), run.distances[i],
+                      std::move(run.tags[i]));
     run.clear();
 }
 
@@ -40,8 +40,7 @@ void keepResults(LxResults& walked, LxResults& run) {
 // own terms (as the position type asks), while the texts and tags stay UTF-8
 // so that the merged set can be re-encoded in one piece.
 void mapToFile(LxParlune& copy, const LxFileText& file) {
-    if (file.encoding == ENC_UTF8)
-        return;
+    if (file.encoding == ENC_UTF8) return;
     std::vector<std::string> texts = copy.results.texts;
     std::vector<std::string> tags = copy.results.tags;
     encodeResults(file.bytes, file.utf8, copy, file.encoding);
@@ -93,21 +92,17 @@ bool LxFileIterate::next() {
             const std::filesystem::file_status status = current.status(typeError);
             if (typeError && status.type() != std::filesystem::file_type::not_found)
                 continue;  // a type nobody can read: skipped, the walk goes on
-            if (std::filesystem::is_directory(status))
-                continue;
+            if (std::filesystem::is_directory(status)) continue;
         }
         const std::string pathText = current.path().string();
-        if (mask != "*" && pathText.find("." + mask) == std::string::npos)
-            continue;
+        if (mask != "*" && pathText.find("." + mask) == std::string::npos) continue;
         entry = &current;
         return true;
     }
     return false;
 }
 
-std::string LxFileIterate::path() const {
-    return entry ? entry->path().string() : std::string();
-}
+std::string LxFileIterate::path() const { return entry ? entry->path().string() : std::string(); }
 
 bool LxParlune::fileSearch(const std::string& folder, const std::string& mask, bool recursive) {
     LxFileIterate walk(folder, mask, recursive);
@@ -130,8 +125,7 @@ bool LxParlune::fileSearch(const std::string& folder, const std::string& mask, b
     // Remembers a file that could not be searched; the message names it, so
     // that one failing document is reported without hiding the others.
     auto fileFailed = [&](const std::string& path) {
-        if (errorMsg.empty())
-            return;
+        if (errorMsg.empty()) return;
         log("file skipped '" + path + "': " + errorMsg);
         lastError = errorMsg;
         lastErrorExp = errorExp;
@@ -142,8 +136,7 @@ bool LxParlune::fileSearch(const std::string& folder, const std::string& mask, b
         // opened, a dangling link has nothing behind it. The type comes from
         // the listing (next() asked the file system where it had to).
         std::error_code typeError;
-        if (!walk.entry->is_regular_file(typeError))
-            continue;
+        if (!walk.entry->is_regular_file(typeError)) continue;
         const std::string path = walk.path();
         clearError();
         const std::string readable = decodeRegularFile(path);
@@ -183,8 +176,8 @@ bool LxParlune::fileSearch(const std::string& folder, const std::string& mask, b
     results.reserve(walked.size());
     for (const FileRun& run : runs) {
         for (std::size_t i = run.first; i < run.first + run.count; ++i)
-            results.append(run.path, std::move(walked.texts[i]), std::move(walked.positions[i]),
-                           walked.distances[i], std::move(walked.tags[i]));
+            results.append(run.path, std::move(walked.texts[i]), std::move(walked.positions[i]), walked.distances[i],
+                           std::move(walked.tags[i]));
     }
 
     // Every file's texts are UTF-8 here; they are brought into the caller's
@@ -192,10 +185,8 @@ bool LxParlune::fileSearch(const std::string& folder, const std::string& mask, b
     results.encoding = ENC_UTF8;
     const int target = encoding;
     if (target != ENC_UTF8 && isEncodingId(target)) {
-        for (std::string& found : results.texts)
-            found = utf8ToEnc(found, target);
-        for (std::string& resultTag : results.tags)
-            resultTag = utf8ToEnc(resultTag, target);
+        for (std::string& found : results.texts) found = utf8ToEnc(found, target);
+        for (std::string& resultTag : results.tags) resultTag = utf8ToEnc(resultTag, target);
         results.encoding = target;
     }
 
@@ -211,8 +202,7 @@ bool LxParlune::fileSearch(const std::string& folder, const std::string& mask, b
 
 void printFiles(const std::string& folder, const std::string& mask, bool recursive) {
     LxFileIterate walk(folder, mask, recursive);
-    while (walk.next())
-        output(walk.path() + "\n");
+    while (walk.next()) output(walk.path() + "\n");
 }
 
 }  // namespace Parlune

@@ -17,10 +17,10 @@ public:
     // Exactly one of the two iterators is set, by `recursive`.
     std::unique_ptr<std::filesystem::directory_iterator> dirIterator;
     std::unique_ptr<std::filesystem::recursive_directory_iterator> recursiveIterator;
-    const std::filesystem::directory_entry* entry = nullptr; // the entry taken last; null between entries
+    const std::filesystem::directory_entry* entry = nullptr;  // the entry taken last; null between entries
     bool recursive = false;
-    bool atEnd = true;        // true until the walk opened, and again once it is over or failed
-    std::string mask;         // extension mask; "*" for an empty one
+    bool atEnd = true;  // true until the walk opened, and again once it is over or failed
+    std::string mask;   // extension mask; "*" for an empty one
 
     // Opens the walk; atEnd stays true when the folder cannot be opened.
     LxFileIterate(const std::string& folder, const std::string& extensionMask, bool recursive);
@@ -47,7 +47,7 @@ void printFiles(const std::string& folder, const std::string& mask, bool recursi
 // file's own terms: the file's encoding and, for a file not in UTF-8, its
 // bytes and their UTF-8 form (the text the stored positions refer to).
 struct LxFileText {
-    bool ran = false;     // the engine ran (the file opened and passed the size limit)
+    bool ran = false;  // the engine ran (the file opened and passed the size limit)
     int encoding = 2;
     std::string bytes;
     std::string utf8;

@@ -29,14 +29,13 @@
 #include "text/encoding.h"
 #include "text/filewriter.h"
 #include "text/finders.h"
+#include "text/globals.h"
 #include "text/textutil.h"
 #include "text/utf8.h"
-#include "text/globals.h"
 
 namespace Parlune {
 
 namespace {
-
 
 // Which engine runs an operation may start.
 enum class RunFor { Match, Replace, Split };
@@ -57,9 +56,7 @@ bool runEngine(LxParlune& engine, RunFor purpose) {
 
 // Drops the accessor's source and its read window: the texts it referred to
 // belong to the operation that is returning.
-void releaseText(LxParlune& engine) {
-    engine.text = LxAccess();
-}
+void releaseText(LxParlune& engine) { engine.text = LxAccess(); }
 
 // A stretch of text that a result covers: its first byte and byte count. An
 // empty stretch marks a place between two bytes.
@@ -76,17 +73,14 @@ struct Span {
 std::vector<Span> spansOf(const LxResults& results, std::uint64_t size, bool keepEmpty) {
     std::vector<Span> spans;
     for (const std::vector<std::uint64_t>& pair : results.positions) {
-        if (pair.size() < 2)
-            continue;
+        if (pair.size() < 2) continue;
         const std::uint64_t begin = pair[0];
         const std::uint64_t end = pair[1];
-        if (begin == NPOS || begin == NOT_REPORTED || begin > size)
-            continue;
+        if (begin == NPOS || begin == NOT_REPORTED || begin > size) continue;
         std::uint64_t length = 0;
         if (end != NPOS && end != NOT_REPORTED && end >= begin && begin < size)
             length = std::min(end, size - 1) - begin + 1;
-        if (length == 0 && !keepEmpty)
-            continue;
+        if (length == 0 && !keepEmpty) continue;
         spans.push_back({begin, length});
     }
     std::stable_sort(spans.begin(), spans.end(), [](const Span& a, const Span& b) { return a.begin < b.begin; });
@@ -95,10 +89,8 @@ std::vector<Span> spansOf(const LxResults& results, std::uint64_t size, bool kee
     for (const Span& span : spans) {
         if (!kept.empty()) {
             const Span& last = kept.back();
-            if (span.begin < last.begin + last.length)
-                continue;
-            if (span.length == 0 && last.length == 0 && span.begin == last.begin)
-                continue;
+            if (span.begin < last.begin + last.length) continue;
+            if (span.length == 0 && last.length == 0 && span.begin == last.begin) continue;
         }
         kept.push_back(span);
     }
@@ -107,9 +99,7 @@ std::vector<Span> spansOf(const LxResults& results, std::uint64_t size, bool kee
 
 // A code unit whose value lies beyond Unicode (and is not the decoder's mark
 // of an invalid sequence): the conversion to UTF-8 leaves it out.
-bool droppedUnit(char32_t cp) {
-    return static_cast<std::int32_t>(cp) >= 0 && cp > 0x10FFFF;
-}
+bool droppedUnit(char32_t cp) { return static_cast<std::int32_t>(cp) >= 0 && cp > 0x10FFFF; }
 
 // Moves sorted stretches of the UTF-8 form of a file onto the file's own
 // bytes, walking both texts one character at a time. A byte the file's code
@@ -130,8 +120,7 @@ std::vector<Span> toFileOffsets(const std::vector<Span>& spans, const std::strin
     auto reach = [&](std::uint64_t target) {
         while (b < target && b < utf8.size() && s < bytes.size()) {
             std::uint64_t n = static_cast<std::uint64_t>(getCPSize(utf8, b));
-            if (n == 0)
-                n = 1;
+            if (n == 0) n = 1;
             const std::uint64_t m = static_cast<std::uint64_t>(getCP(bytes, s, cp, encoding));
             if (m == 0) {
                 ++s;
@@ -144,24 +133,20 @@ std::vector<Span> toFileOffsets(const std::vector<Span>& spans, const std::strin
             b += n;
             s += m;
         }
-        if (b == target)
-            return true;
+        if (b == target) return true;
         // The end of both texts is a place too.
         return false;
     };
     for (const Span& span : spans) {
-        if (!reach(span.begin))
-            continue;
+        if (!reach(span.begin)) continue;
         // Unreadable bytes in front of the match are not part of it.
         while (s < bytes.size()) {
             const std::uint64_t m = static_cast<std::uint64_t>(getCP(bytes, s, cp, encoding));
-            if (m != 0 && !droppedUnit(cp))
-                break;
+            if (m != 0 && !droppedUnit(cp)) break;
             s += m == 0 ? 1 : m;
         }
         const std::uint64_t fileBegin = s;
-        if (!reach(span.begin + span.length))
-            continue;
+        if (!reach(span.begin + span.length)) continue;
         const Span onFile{fileBegin, std::min<std::uint64_t>(s, bytes.size()) - fileBegin};
         if (encToUtf8(std::string_view(bytes).substr(onFile.begin, onFile.length), encoding) !=
             std::string_view(utf8).substr(span.begin, span.length))
@@ -174,13 +159,11 @@ std::vector<Span> toFileOffsets(const std::vector<Span>& spans, const std::strin
 // Brings the results of a file run into the caller's terms, as
 // LxParlune::matchFile leaves them: re-encoded for a file not in UTF-8.
 void finishFileResults(LxParlune& engine, const LxFileText& file) {
-    if (file.ran && file.encoding != ENC_UTF8)
-        encodeResults(file.bytes, file.utf8, engine, file.encoding);
+    if (file.ran && file.encoding != ENC_UTF8) encodeResults(file.bytes, file.utf8, engine, file.encoding);
 }
 
 bool sameFile(const std::string& inPath, const std::string& outPath) {
-    if (lowerText(trimText(inPath)) == lowerText(trimText(outPath)))
-        return true;
+    if (lowerText(trimText(inPath)) == lowerText(trimText(outPath))) return true;
     // Two names of one file (a link, "./", a folder on the way): writing the
     // output would destroy the input.
     std::error_code ec;
@@ -226,10 +209,8 @@ bool rewriteFile(const std::string& inPath, const std::string& outPath, const st
     };
     for (const Span& span : spans) {
         copy(span.begin - at, false);
-        if (shrunk)
-            break;
-        if (!(splitting && span.begin == 0))
-            output.append(insert);
+        if (shrunk) break;
+        if (!(splitting && span.begin == 0)) output.append(insert);
         input.ignore(static_cast<std::streamsize>(span.length));
         at += static_cast<std::uint64_t>(input.gcount());
         if (at != span.begin + span.length) {
@@ -255,10 +236,8 @@ bool rewriteFile(const std::string& inPath, const std::string& outPath, const st
 
 // The stretches of a file run in the file's own byte offsets.
 std::vector<Span> fileSpans(LxParlune& engine, const LxFileText& file, std::uint64_t fileSize, bool keepEmpty) {
-    if (file.encoding == ENC_UTF8)
-        return spansOf(engine.results, fileSize, keepEmpty);
-    return toFileOffsets(spansOf(engine.results, file.utf8.size(), keepEmpty), file.bytes, file.utf8,
-                         file.encoding);
+    if (file.encoding == ENC_UTF8) return spansOf(engine.results, fileSize, keepEmpty);
+    return toFileOffsets(spansOf(engine.results, file.utf8.size(), keepEmpty), file.bytes, file.utf8, file.encoding);
 }
 
 // A block engine rates the whole text; its one result names no place in it,
@@ -266,8 +245,7 @@ std::vector<Span> fileSpans(LxParlune& engine, const LxFileText& file, std::uint
 // in-memory operations, which run the (absent) script of such an engine,
 // the file operations refuse it.
 bool refuseBlockEngine(const LxParlune& engine) {
-    if (engine.mode != 3)
-        return false;
+    if (engine.mode != 3) return false;
     clearError();
     setError(ERR_INVALID_CODE);
     return true;
@@ -285,17 +263,15 @@ bool runFileUtf8(LxParlune& engine, const std::string& path, int encoding, LxFil
     clearError();
     file = LxFileText();
     engine.text.assignFile(path);
-    if (engine.text.mode != 1)
-        return false;
+    if (engine.text.mode != 1) return false;
     int chosen = encoding;
     if (encoding == ENC_DEFAULT) {
         chosen = getBOMEncoding(engine.text, 0);
-        if (chosen == ENC_DEFAULT)
-            chosen = Parlune::encoding;
-        if (chosen == ENC_DEFAULT)
-            chosen = ENC_UTF8;
+        if (chosen == ENC_DEFAULT) chosen = Parlune::encoding;
+        if (chosen == ENC_DEFAULT) chosen = ENC_UTF8;
     }
-    const std::uint64_t limit = config.maxFileSize < 0 ? 0 : static_cast<std::uint64_t>(config.maxFileSize) * 1000000ULL;
+    const std::uint64_t limit =
+        config.maxFileSize < 0 ? 0 : static_cast<std::uint64_t>(config.maxFileSize) * 1000000ULL;
     if (engine.text.size() > limit) {
         setError(ERR_FILE + ", file too big to scan '" + path + "'");
         releaseText(engine);
@@ -327,19 +303,16 @@ namespace {
 // Hands back the spans of its results and the file's encoding; false when
 // nothing is to be written. Empty results count when keepEmpty, or when the
 // useEmpty setting is on as the run leaves it (a script may set it).
-bool runForRewrite(LxParlune& engine, const std::string& inPath, const std::string& outPath,
-                   const std::string& target, int encoding, bool keepEmpty, std::vector<Span>& spans,
-                   int& fileEncoding) {
+bool runForRewrite(LxParlune& engine, const std::string& inPath, const std::string& outPath, const std::string& target,
+                   int encoding, bool keepEmpty, std::vector<Span>& spans, int& fileEncoding) {
     if (sameFile(inPath, outPath) || sameFile(inPath, target)) {
         setError(ERR_FILE + ", in- and out file must differ");
         return false;
     }
-    if (refuseBlockEngine(engine))
-        return false;
+    if (refuseBlockEngine(engine)) return false;
     LxFileText file;
     const bool found = runFileUtf8(engine, inPath, encoding, file);
-    if (found)
-        spans = fileSpans(engine, file, fileSize(inPath), keepEmpty || config.useEmpty);
+    if (found) spans = fileSpans(engine, file, fileSize(inPath), keepEmpty || config.useEmpty);
     finishFileResults(engine, file);
     releaseText(engine);
     fileEncoding = file.encoding;
@@ -351,12 +324,10 @@ bool runForRewrite(LxParlune& engine, const std::string& inPath, const std::stri
 bool LxParlune::match(const std::string& input, int encoding) {
     const bool inPlace = encoding == ENC_DEFAULT || encoding == ENC_UTF8;
     std::string converted;
-    if (!inPlace)
-        converted = encToUtf8(input, encoding);
+    if (!inPlace) converted = encToUtf8(input, encoding);
     text.assignString(inPlace ? &input : &converted);
     const bool found = runEngine(*this, RunFor::Match);
-    if (!inPlace)
-        encodeResults(input, converted, *this, encoding);
+    if (!inPlace) encodeResults(input, converted, *this, encoding);
     releaseText(*this);
     return found;
 }
@@ -372,15 +343,13 @@ bool LxParlune::matchFile(const std::string& path, int encoding) {
 bool LxParlune::replace(const std::string& input, const std::string& replacement, int encoding) {
     const bool inPlace = encoding == ENC_DEFAULT || encoding == ENC_UTF8;
     std::string converted;
-    if (!inPlace)
-        converted = encToUtf8(input, encoding);
+    if (!inPlace) converted = encToUtf8(input, encoding);
     const std::string& utf8 = inPlace ? input : converted;
     const std::string insert = inPlace ? replacement : encToUtf8(replacement, encoding);
     text.assignString(&utf8);
     const bool found = runEngine(*this, RunFor::Replace);
     releaseText(*this);
-    if (!found)
-        return false;
+    if (!found) return false;
 
     std::string changed;
     changed.reserve(utf8.size());
@@ -390,8 +359,7 @@ bool LxParlune::replace(const std::string& input, const std::string& replacement
         changed += insert;
         p = span.begin + span.length;
     }
-    if (p < utf8.size())
-        changed.append(utf8, p, std::string::npos);
+    if (p < utf8.size()) changed.append(utf8, p, std::string::npos);
 
     results.clear();
     results.encoding = ENC_UTF8;
@@ -406,8 +374,7 @@ bool LxParlune::replace(const std::string& input, const std::string& replacement
 bool LxParlune::split(const std::string& input, int encoding) {
     const bool inPlace = encoding == ENC_DEFAULT || encoding == ENC_UTF8;
     std::string converted;
-    if (!inPlace)
-        converted = encToUtf8(input, encoding);
+    if (!inPlace) converted = encToUtf8(input, encoding);
     const std::string& utf8 = inPlace ? input : converted;
     text.assignString(&utf8);
     const bool found = runEngine(*this, RunFor::Split);
@@ -422,8 +389,7 @@ bool LxParlune::split(const std::string& input, int encoding) {
     std::uint64_t p = 0;
     for (const Span& span : spansOf(results, utf8.size(), true)) {
         std::string piece = utf8.substr(p, span.begin - p);
-        if (!piece.empty() || useEmpty)
-            pieces.push_back(std::move(piece));
+        if (!piece.empty() || useEmpty) pieces.push_back(std::move(piece));
         p = span.begin + span.length;
     }
     if (p < utf8.size())
@@ -444,8 +410,7 @@ bool LxParlune::replaceFile(const std::string& inPath, const std::string& outPat
     const std::string target = outPath.empty() ? inPath + "_" : outPath;
     std::vector<Span> spans;
     int fileEncoding = ENC_UTF8;
-    if (!runForRewrite(*this, inPath, outPath, target, encoding, false, spans, fileEncoding))
-        return false;
+    if (!runForRewrite(*this, inPath, outPath, target, encoding, false, spans, fileEncoding)) return false;
     const std::string insert = fileEncoding == ENC_UTF8 ? replacement : utf8ToEnc(replacement, fileEncoding);
     return rewriteFile(inPath, target, spans, insert, false);
 }
@@ -454,8 +419,7 @@ bool LxParlune::splitFile(const std::string& inPath, const std::string& outPath,
     const std::string target = outPath.empty() ? inPath + "_" : outPath;
     std::vector<Span> spans;
     int fileEncoding = ENC_UTF8;
-    if (!runForRewrite(*this, inPath, outPath, target, encoding, true, spans, fileEncoding))
-        return false;
+    if (!runForRewrite(*this, inPath, outPath, target, encoding, true, spans, fileEncoding)) return false;
     // The line end is written in the file's own encoding: one byte 0x0A in
     // a UTF-16 file would break every character behind it.
     const std::string lineEnd = ctrlNL.empty() ? std::string("\n") : ctrlNL;

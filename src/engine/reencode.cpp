@@ -4,20 +4,18 @@
 // caller's text, or character indexes).
 #include "engine/LxParlune.h"
 #include "text/encoding.h"
-#include "text/utf8.h"
 #include "text/globals.h"
+#include "text/utf8.h"
 
 namespace Parlune {
 
 namespace {
 
-
 // Bytes that one code point of the caller's text becomes in the UTF-8 text,
 // as the conversion writes it: nothing for a value beyond U+10FFFF, one byte
 // for the invalid value (and any other with the top bit set).
 int utf8LengthOf(char32_t cp) {
-    if (static_cast<std::int32_t>(cp) < 0)
-        return 1;
+    if (static_cast<std::int32_t>(cp) < 0) return 1;
     char bytes[4];
     return encodeCP(cp, bytes);
 }
@@ -61,8 +59,7 @@ void mapPositions(const std::string& callerText, const std::string& utf8Text, Lx
             // A last unit cut short by the end of the text (an odd byte of
             // UTF-16, say) was still read as a character; it ends with the
             // text, not past it.
-            if (m > callerSize - s)
-                m = callerSize - s;
+            if (m > callerSize - s) m = callerSize - s;
         }
         const std::uint64_t last = b + n - 1;
         std::vector<std::uint64_t>& pair = positions[k];
@@ -95,20 +92,15 @@ void encodeResults(const std::string& callerText, const std::string& utf8Text, L
     LxResults& results = engine.results;
     const int positionType = results.positionType;
     if (encoding != 2 && !results.files.empty()) {
-        for (std::string& found : results.texts)
-            found = utf8ToEnc(found, encoding);
-        for (std::string& resultTag : results.tags)
-            resultTag = utf8ToEnc(resultTag, encoding);
+        for (std::string& found : results.texts) found = utf8ToEnc(found, encoding);
+        for (std::string& resultTag : results.tags) resultTag = utf8ToEnc(resultTag, encoding);
         if (positionType == 1)
             for (std::vector<std::uint64_t>& pair : results.positions)
-                for (std::uint64_t& bound : pair)
-                    bound = NOT_REPORTED;
+                for (std::uint64_t& bound : pair) bound = NOT_REPORTED;
     }
     results.encoding = encoding;
-    if (positionType == 1)
-        return;
-    if (!utf8Text.empty())
-        mapPositions(callerText, utf8Text, results, encoding, positionType);
+    if (positionType == 1) return;
+    if (!utf8Text.empty()) mapPositions(callerText, utf8Text, results, encoding, positionType);
 }
 
 }  // namespace Parlune

@@ -5,15 +5,15 @@
 #include <stdexcept>
 
 #include "engine/LxParlune.h"
+#include "language/codes.h"
 #include "runtime/dump.h"
 #include "runtime/error.h"
 #include "runtime/print.h"
 #include "runtime/state.h"
 #include "text/finders.h"
+#include "text/globals.h"
 #include "text/textutil.h"
 #include "text/utf8.h"
-#include "text/globals.h"
-#include "language/codes.h"
 
 namespace Parlune {
 
@@ -23,31 +23,25 @@ namespace {
 constexpr std::uint64_t CONTEXT_BYTES = 20;
 
 // A UTF-8 byte that continues a character rather than beginning one.
-bool isContinuation(char byte) {
-    return (static_cast<unsigned char>(byte) & 0xC0) == 0x80;
-}
+bool isContinuation(char byte) { return (static_cast<unsigned char>(byte) & 0xC0) == 0x80; }
 
 }  // namespace
 
 void LxParlune::addPosMatch(std::uint64_t begin, std::uint64_t end, LxOperand& operand) {
-    if (operand.attr[ATTR_NOT])
-        return;
+    if (operand.attr[ATTR_NOT]) return;
     ++operand.matchCount;
     operand.matched = true;
     // Inside a negated operand a match only counts; it marks no range.
-    if (negDepth > 0)
-        return;
+    if (negDepth > 0) return;
     if (begin == NPOS && end == NPOS) {
         operand.matchBegin = NPOS;
         operand.matchEnd = NPOS;
     } else if (begin != NPOS && (resultBegin == NPOS || begin < resultBegin)) {
         resultBegin = begin;
-        if (end != NPOS && (resultEnd == NPOS || resultEnd < end))
-            resultEnd = end;
+        if (end != NPOS && (resultEnd == NPOS || resultEnd < end)) resultEnd = end;
         operand.matchBegin = begin;
         operand.matchEnd = end;
-        if (debug)
-            debugMatch(operand, true);
+        if (debug) debugMatch(operand, true);
     } else if (begin != NPOS && end == NPOS) {
         operand.matchBegin = begin;
         operand.matchEnd = NPOS;
@@ -56,8 +50,7 @@ void LxParlune::addPosMatch(std::uint64_t begin, std::uint64_t end, LxOperand& o
         operand.matchEnd = end;
         if (resultEnd == NPOS || resultEnd < end) {
             resultEnd = end;
-            if (debug)
-                debugMatch(operand, true);
+            if (debug) debugMatch(operand, true);
         }
     }
     lastMatched = &operand;
@@ -69,13 +62,11 @@ void LxParlune::addPosMatch(LxOperand& operand) {
     operand.matchBegin = NPOS;
     operand.matchEnd = NPOS;
     lastMatched = &operand;
-    if (debug)
-        debugMatch(operand, true);
+    if (debug) debugMatch(operand, true);
 }
 
 void LxParlune::addNegMatch(std::uint64_t pos, LxOperand& operand) {
-    if (!operand.attr[ATTR_NOT])
-        return;
+    if (!operand.attr[ATTR_NOT]) return;
     operand.matched = true;
     ++operand.matchCount;
     if (pos != NPOS) {
@@ -83,29 +74,25 @@ void LxParlune::addNegMatch(std::uint64_t pos, LxOperand& operand) {
             if (resultEnd == NPOS || resultEnd < pos) {
                 resultEnd = pos == 0 ? 0 : pos - 1;
                 operand.matchEnd = resultEnd;
-                if (debug)
-                    debugMatch(operand, false);
+                if (debug) debugMatch(operand, false);
             }
         } else if (pos < resultEnd) {  // an unset end lies above every position
             resultBegin = pos;
             operand.matchBegin = pos;
-            if (debug)
-                debugMatch(operand, false);
+            if (debug) debugMatch(operand, false);
         }
     }
     lastMatched = &operand;
 }
 
 void LxParlune::beginResult(std::uint64_t pos) {
-    if (debug)
-        log("begin result ", pos);
+    if (debug) log("begin result ", pos);
     resultBegin = pos;
     resultEnd = NPOS;
 }
 
 void LxParlune::endResult(std::uint64_t end) {
-    if (end < text.size())
-        resultEnd = end;
+    if (end < text.size()) resultEnd = end;
     if (resultBegin != NPOS && resultEnd != NPOS) {
         // A range whose end lies before its begin covers nothing; without
         // this the length would wrap round and take the rest of the text.
@@ -115,16 +102,14 @@ void LxParlune::endResult(std::uint64_t end) {
             namePending = false;
             nameAdd = false;
         }
-        if (debug)
-            log("store result", resultBegin, resultEnd);
+        if (debug) log("store result", resultBegin, resultEnd);
         const std::string found =
             config.verboseResult ? prettyResult(resultBegin, length) : text.substr(resultBegin, length);
         storeResult(resultBegin, resultEnd, found, tag);
     } else if (resultBegin != NPOS || resultEnd != NPOS) {
         // A half-open range: stored without text, unless a plain name waits
         // for a closed range.
-        if (!(namePending && !nameAdd))
-            storeResult(resultBegin, resultEnd, std::string(), tag);
+        if (!(namePending && !nameAdd)) storeResult(resultBegin, resultEnd, std::string(), tag);
     }
     resetResult();
 }
@@ -133,16 +118,14 @@ void LxParlune::storeResult(std::uint64_t begin, std::uint64_t end, const std::s
                             const std::string& resultTag) {
     if (!results.positions.empty()) {
         const std::vector<std::uint64_t>& last = results.positions.back();
-        if (last.size() == 2 && last[0] == begin && last[1] == end)
-            return;
+        if (last.size() == 2 && last[0] == begin && last[1] == end) return;
     }
     results.makeRoom(text.size());
     results.append(std::string(), found, {begin, end}, 0.0, resultTag);
 }
 
 void LxParlune::resetResult() {
-    if (debug)
-        log("reset result");
+    if (debug) log("reset result");
     namePending = false;
     nameAdd = false;
     resultBegin = NPOS;
@@ -151,9 +134,7 @@ void LxParlune::resetResult() {
     pendingName.clear();
 }
 
-void LxParlune::clearResult() {
-    results.dropLast();
-}
+void LxParlune::clearResult() { results.dropLast(); }
 
 void LxParlune::saveState(LxState& state, LxOperand& operand) {
     state.opdBegin = operand.matchBegin;
@@ -176,8 +157,7 @@ void LxParlune::setName() {
     namePending = true;
     nameAdd = false;
     pendingName = ip < code.size() ? code[ip].operand.text : std::string();
-    if (debug)
-        log("set name " + pendingName);
+    if (debug) log("set name " + pendingName);
 }
 
 void LxParlune::setNameAdd() {
@@ -187,14 +167,12 @@ void LxParlune::setNameAdd() {
 
 void LxParlune::setTag() {
     tag = ip < code.size() ? code[ip].operand.text : std::string();
-    if (debug)
-        log("set tag " + tag);
+    if (debug) log("set tag " + tag);
 }
 
 std::string LxParlune::findName(const std::string& name) {
     for (const auto& capture : names)
-        if (capture.first == name)
-            return capture.second;
+        if (capture.first == name) return capture.second;
     return std::string();
 }
 
@@ -207,8 +185,7 @@ std::string LxParlune::prettyResult(std::uint64_t pos, std::uint64_t length) {
         // begins before the window is left out.
         std::size_t skip = 0;
         if (from > 0)
-            while (skip < before.size() && skip < 3 && isContinuation(before[skip]))
-                ++skip;
+            while (skip < before.size() && skip < 3 && isContinuation(before[skip])) ++skip;
         pretty.append(before, skip, std::string::npos);
     }
     pretty += "-->";
@@ -220,8 +197,7 @@ std::string LxParlune::prettyResult(std::uint64_t pos, std::uint64_t length) {
         std::string after = text.substr(pos + length, CONTEXT_BYTES + 1);
         if (after.size() > CONTEXT_BYTES) {
             std::size_t keep = CONTEXT_BYTES;
-            for (int back = 0; back < 3 && keep > 0 && isContinuation(after[keep]); ++back)
-                --keep;
+            for (int back = 0; back < 3 && keep > 0 && isContinuation(after[keep]); ++back) --keep;
             if (isContinuation(after[keep]))
                 keep = CONTEXT_BYTES;  // no character begins near the cut: bytes as they are
             after.resize(keep);
@@ -237,9 +213,8 @@ void LxParlune::debugMatch(LxOperand& operand, bool positive) {
     const std::uint64_t end = operand.matchEnd;
     std::string line = positive ? "pos. match at " : "neg. match at ";
     line += printOpd(operand);
-    line += ", pos:(" + printPosition(position) + "), range:(" + printPosition(begin) + "," +
-            printPosition(end) + "), result: (" + printPosition(resultBegin) + "," +
-            printPosition(resultEnd) + ")";
+    line += ", pos:(" + printPosition(position) + "), range:(" + printPosition(begin) + "," + printPosition(end) +
+            "), result: (" + printPosition(resultBegin) + "," + printPosition(resultEnd) + ")";
     if (begin == NPOS && end != NPOS) {
         line += ", text: '<<< " + text.substr(end < 20 ? 0 : end - 20, 20) + "'";
     } else if (begin != NPOS && end == NPOS) {
@@ -254,27 +229,20 @@ void LxParlune::debugMatch(LxOperand& operand, bool positive) {
     log(line, NOT_REPORTED, NOT_REPORTED);
 }
 
-void LxParlune::setPos(std::uint64_t pos) {
-    position = pos < text.size() ? pos : NPOS;
-}
+void LxParlune::setPos(std::uint64_t pos) { position = pos < text.size() ? pos : NPOS; }
 
 void LxParlune::setLogicPos(std::uint64_t pos, LxOperand& operand) {
-    if (!operand.attr[ATTR_NOT])
-        setPos(pos);
+    if (!operand.attr[ATTR_NOT]) setPos(pos);
 }
 
 void LxParlune::movePos(double count, std::uint64_t& pos) {
-    if (pos == NPOS || !(count > 0))
-        return;
-    for (double steps = 0; steps < count && pos != NPOS; steps += 1)
-        pos = getNextCP(text, pos);
+    if (pos == NPOS || !(count > 0)) return;
+    for (double steps = 0; steps < count && pos != NPOS; steps += 1) pos = getNextCP(text, pos);
 }
 
 bool LxParlune::posToText(LxOperand& operand, std::uint64_t start, std::uint64_t last) {
-    if (operand.attr[ATTR_NOT])
-        return false;
-    if (last == NPOS)
-        last = text.size() - 1;
+    if (operand.attr[ATTR_NOT]) return false;
+    if (last == NPOS) last = text.size() - 1;
     std::string wanted;
     if (operand.kind == KIND_NAME) {
         wanted = findName(operand.text);
@@ -285,12 +253,10 @@ bool LxParlune::posToText(LxOperand& operand, std::uint64_t start, std::uint64_t
     } else {
         wanted = operand.text;
     }
-    if (start == NPOS)
-        return false;
+    if (start == NPOS) return false;
     const std::uint64_t found =
         operand.attr[ATTR_CASE] ? findStrCase(text, wanted, start) : findStr(text, wanted, start);
-    if (found == NPOS || found > last)
-        return false;
+    if (found == NPOS || found > last) return false;
     setPos(found);
     return true;
 }

@@ -36,8 +36,7 @@ public:
             position = engine.position;
         }
         // Only the first capture of a name is ever read.
-        for (; namesRead < engine.names.size(); ++namesRead)
-            captured.insert(engine.names[namesRead].first);
+        for (; namesRead < engine.names.size(); ++namesRead) captured.insert(engine.names[namesRead].first);
         std::string key;
         auto add = [&key](std::uint64_t value) { key.append(reinterpret_cast<const char*>(&value), sizeof value); };
         add(engine.prevIp);
@@ -50,8 +49,7 @@ public:
         add((engine.matchFlag ? 1u : 0u) | (engine.elseFlag ? 2u : 0u) | (engine.matched ? 4u : 0u) |
             (engine.namePending ? 8u : 0u) | (engine.nameAdd ? 16u : 0u));
         for (const LxOperator& statement : engine.code)
-            if (statement.id == STMT_TOTAL)
-                add(statement.counter);
+            if (statement.id == STMT_TOTAL) add(statement.counter);
         add(engine.tag.size());
         key += engine.tag;
         add(engine.pendingName.size());
@@ -82,22 +80,18 @@ bool LxParlune::process() {
     // The script's inline settings hold for this run; the thread's settings
     // come back on every way out.
     const LxTempSettings scriptSettings(inlineSettings);
-    if (!scriptSettings.applied())
-        return false;
+    if (!scriptSettings.applied()) return false;
 
     reset();
     clearError();
     // In an empty text the first position is already the end of the text;
     // nothing may record position 0 of a text that has no byte 0.
-    if (text.size() == 0)
-        position = NPOS;
+    if (text.size() == 0) position = NPOS;
     results.kind = MODE_SCRIPT;
     results.positionType = config.positionType;
     results.clear();
-    if (config.debugRun)
-        debug = true;
-    if (debug)
-        log("----- start run -----");
+    if (config.debugRun) debug = true;
+    if (debug) log("----- start run -----");
     const bool timed = config.measureTime;
     const auto started = std::chrono::steady_clock::now();
 
@@ -113,16 +107,14 @@ bool LxParlune::process() {
                 // own. When it comes back to a state it was in before, with
                 // the position and the results unchanged, it would repeat
                 // for ever: the run ends as an ending loop does.
-                if (ip != NPOS && prevIp != NPOS && ip <= prevIp && !backJumps.arrive(*this, loopPos))
-                    invalidInstr();
+                if (ip != NPOS && prevIp != NPOS && ip <= prevIp && !backJumps.arrive(*this, loopPos)) invalidInstr();
                 continue;
             }
             if (prevIp == NPOS || prevIp < ip) {
                 // Entering a loop moving forward: its totals count from 0
                 // again and remember where the results stood.
                 for (auto& entry : statement.states) {
-                    if (entry.first < code.size())
-                        code[entry.first].counter = 0;
+                    if (entry.first < code.size()) code[entry.first].counter = 0;
                     entry.second.resultBegin = resultBegin;
                     entry.second.resultEnd = resultEnd;
                     entry.second.resultCount = results.files.size();
@@ -133,145 +125,139 @@ bool LxParlune::process() {
             // cannot be matched ends the run from inside parse with the
             // error set). Settings are read only where a case says so.
             switch (statement.id) {
-                // Matches the operand tree at the position; sets the match
-                // flag.
-                case STMT_MATCH:
-                    parse();
-                    incInstr();
-                    break;
-                // Matches, and when it matched stores the open range; reads
-                // `verboseResult` when storing.
-                case STMT_MATCHEND:
-                    parse();
-                    if (matchFlag)
-                        endResult(resultEnd);
-                    incInstr();
-                    break;
-                // Drops the open range, the pending name and the tag.
-                case STMT_RESET:
-                    resetResult();
-                    incInstr();
-                    break;
-                // Stores the open range as it stands (reads `verboseResult`).
-                case STMT_END:
-                    endResult(resultEnd);
-                    incInstr();
-                    break;
-                // Stores the open range ended right before the operand that
-                // matched last (at the end of the text: at its last byte).
-                case STMT_ENDLAST: {
-                    const std::uint64_t size = text.size();
-                    if (size > 0 && position < size) {
-                        // End right before the operand matched last; with
-                        // none matched in this run there is nothing to end
-                        // before, and the range closes as it stands.
-                        if (lastMatched != nullptr)
-                            endResult(lastMatched->matchBegin - 1);
-                        else
-                            endResult(NPOS);
-                    } else {
-                        endResult(size - 1);
-                    }
-                    incInstr();
-                    break;
-                }
-                // The open range replaces the last stored result; with no range
-                // open, nothing is stored or dropped.
-                case STMT_REPLACE:
-                    if (resultBegin != NPOS || resultEnd != NPOS) {
-                        clearResult();
-                        endResult(resultEnd);
-                    } else {
+            // Matches the operand tree at the position; sets the match
+            // flag.
+            case STMT_MATCH:
+                parse();
+                incInstr();
+                break;
+            // Matches, and when it matched stores the open range; reads
+            // `verboseResult` when storing.
+            case STMT_MATCHEND:
+                parse();
+                if (matchFlag) endResult(resultEnd);
+                incInstr();
+                break;
+            // Drops the open range, the pending name and the tag.
+            case STMT_RESET:
+                resetResult();
+                incInstr();
+                break;
+            // Stores the open range as it stands (reads `verboseResult`).
+            case STMT_END:
+                endResult(resultEnd);
+                incInstr();
+                break;
+            // Stores the open range ended right before the operand that
+            // matched last (at the end of the text: at its last byte).
+            case STMT_ENDLAST: {
+                const std::uint64_t size = text.size();
+                if (size > 0 && position < size) {
+                    // End right before the operand matched last; with
+                    // none matched in this run there is nothing to end
+                    // before, and the range closes as it stands.
+                    if (lastMatched != nullptr)
+                        endResult(lastMatched->matchBegin - 1);
+                    else
                         endResult(NPOS);
-                    }
-                    incInstr();
-                    break;
-                // The next closed range is captured under the operand's name.
-                case STMT_NAME:
-                    setName();
-                    incInstr();
-                    break;
-                // As name; later captures of the name are appended.
-                case STMT_NAMEADD:
-                    setName();
-                    nameAdd = true;
-                    incInstr();
-                    break;
-                // The operand's text becomes the tag of the next result.
-                case STMT_TAG:
-                    setTag();
-                    incInstr();
-                    break;
-                // Sets the match flag.
-                case STMT_SETMATCH:
-                    setMatch(ACTION_SET_MATCH);
-                    incInstr();
-                    break;
-                // Clears the match flag.
-                case STMT_SETNOMATCH:
-                    setMatch(ACTION_SET_NO_MATCH);
-                    incInstr();
-                    break;
-                // Jumps back to the loop start; ends the run when the position
-                // did not move since the last loop or reached the end.
-                case STMT_LOOP:
-                    if (position == loopPos || position == NPOS) {
-                        invalidInstr();
-                    } else {
-                        jump(statement.jump, false);
-                        loopPos = position;
-                    }
-                    break;
-                // Counts a matched pass of the block and jumps back until the
-                // count is reached; a failed pass undoes the block's results.
-                case STMT_TOTAL:
-                    multiParse(loopPos);
-                    break;
-                // Steps the position one code point, or the operand's number of
-                // them; nothing at the end of the text.
-                case STMT_MOVEON:
-                    if (position != NPOS && position < text.size()) {
-                        if (numberOpd(statement.operand.id)) {
-                            const double wanted = statement.operand.valueLow;
-                            for (std::uint64_t steps = 0;
-                                 position != NPOS && static_cast<double>(steps) < wanted; ++steps)
-                                position = getNextCP(text, position);
-                        } else {
+                } else {
+                    endResult(size - 1);
+                }
+                incInstr();
+                break;
+            }
+            // The open range replaces the last stored result; with no range
+            // open, nothing is stored or dropped.
+            case STMT_REPLACE:
+                if (resultBegin != NPOS || resultEnd != NPOS) {
+                    clearResult();
+                    endResult(resultEnd);
+                } else {
+                    endResult(NPOS);
+                }
+                incInstr();
+                break;
+            // The next closed range is captured under the operand's name.
+            case STMT_NAME:
+                setName();
+                incInstr();
+                break;
+            // As name; later captures of the name are appended.
+            case STMT_NAMEADD:
+                setName();
+                nameAdd = true;
+                incInstr();
+                break;
+            // The operand's text becomes the tag of the next result.
+            case STMT_TAG:
+                setTag();
+                incInstr();
+                break;
+            // Sets the match flag.
+            case STMT_SETMATCH:
+                setMatch(ACTION_SET_MATCH);
+                incInstr();
+                break;
+            // Clears the match flag.
+            case STMT_SETNOMATCH:
+                setMatch(ACTION_SET_NO_MATCH);
+                incInstr();
+                break;
+            // Jumps back to the loop start; ends the run when the position
+            // did not move since the last loop or reached the end.
+            case STMT_LOOP:
+                if (position == loopPos || position == NPOS) {
+                    invalidInstr();
+                } else {
+                    jump(statement.jump, false);
+                    loopPos = position;
+                }
+                break;
+            // Counts a matched pass of the block and jumps back until the
+            // count is reached; a failed pass undoes the block's results.
+            case STMT_TOTAL:
+                multiParse(loopPos);
+                break;
+            // Steps the position one code point, or the operand's number of
+            // them; nothing at the end of the text.
+            case STMT_MOVEON:
+                if (position != NPOS && position < text.size()) {
+                    if (numberOpd(statement.operand.id)) {
+                        const double wanted = statement.operand.valueLow;
+                        for (std::uint64_t steps = 0; position != NPOS && static_cast<double>(steps) < wanted; ++steps)
                             position = getNextCP(text, position);
-                        }
+                    } else {
+                        position = getNextCP(text, position);
                     }
-                    incInstr();
-                    break;
-                // Ends the run (the open range is still stored).
-                case STMT_EXIT:
-                    invalidInstr();
-                    break;
-                // Does nothing.
-                case STMT_NULL:
-                    incInstr();
-                    break;
-                default:
-                    // No compiled program holds another code; end the run.
-                    invalidInstr();
-                    break;
+                }
+                incInstr();
+                break;
+            // Ends the run (the open range is still stored).
+            case STMT_EXIT:
+                invalidInstr();
+                break;
+            // Does nothing.
+            case STMT_NULL:
+                incInstr();
+                break;
+            default:
+                // No compiled program holds another code; end the run.
+                invalidInstr();
+                break;
             }
         }
         endResult(resultEnd);
     } catch (const std::exception& failure) {
-        if (ERR_FATAL != failure.what())
-            setError(failure.what());
+        if (ERR_FATAL != failure.what()) setError(failure.what());
     }
 
     if (timed) {
         const auto micros =
-            std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - started)
-                .count();
+            std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - started).count();
         runTime = static_cast<long double>(micros) / 1000.0L;
     }
-    if (!errorMsg.empty())
-        return false;
-    if (debug)
-        log("\nend run: " + std::to_string(results.files.size()) + " results\n");
+    if (!errorMsg.empty()) return false;
+    if (debug) log("\nend run: " + std::to_string(results.files.size()) + " results\n");
     return matched;
 }
 
@@ -279,31 +265,31 @@ bool LxParlune::checkCondition(unsigned short condition) {
     const std::uint64_t target = code[ip].jump;
     bool runs;
     switch (condition) {
-        case COND_IFMATCH:
-            runs = matchFlag;
-            break;
-        case COND_IFNOMATCH:
-            runs = !matchFlag;
-            break;
-        case COND_ANYMATCH:
+    case COND_IFMATCH:
+        runs = matchFlag;
+        break;
+    case COND_IFNOMATCH:
+        runs = !matchFlag;
+        break;
+    case COND_ANYMATCH:
+        return true;
+    case COND_IFMATCHED:
+        runs = matched;
+        break;
+    case COND_IFNOMATCHED:
+        runs = !matched;
+        break;
+    case COND_ELSE:
+        if (elseFlag) {
+            elseFlag = false;
             return true;
-        case COND_IFMATCHED:
-            runs = matched;
-            break;
-        case COND_IFNOMATCHED:
-            runs = !matched;
-            break;
-        case COND_ELSE:
-            if (elseFlag) {
-                elseFlag = false;
-                return true;
-            }
-            jump(target, false);
-            return false;
-        default:
-            // No compiled program holds another code; end the run.
-            invalidInstr();
-            return false;
+        }
+        jump(target, false);
+        return false;
+    default:
+        // No compiled program holds another code; end the run.
+        invalidInstr();
+        return false;
     }
     if (runs) {
         // The condition passed: an else further on answers this condition,
@@ -345,8 +331,7 @@ void LxParlune::parse() {
     matchOpd(root, const_cast<LxOperand&>(nullOperand));
     rootOperand = false;
     matchFlag = root.matched;
-    if (matchFlag)
-        matched = true;
+    if (matchFlag) matched = true;
 }
 
 void LxParlune::multiParse(std::uint64_t& loopPos) {
@@ -373,8 +358,7 @@ void LxParlune::multiParse(std::uint64_t& loopPos) {
     if (statement.jump < code.size()) {
         auto& states = code[statement.jump].states;
         auto found = states.find(ip);
-        if (found == states.end())
-            found = states.emplace(ip, fresh).first;
+        if (found == states.end()) found = states.emplace(ip, fresh).first;
         snapshot = &found->second;
     }
     restoreState(*snapshot, statement.operand);
@@ -385,8 +369,7 @@ void LxParlune::multiParse(std::uint64_t& loopPos) {
 
 void LxParlune::setMatch(unsigned short action) {
     matchFlag = action == ACTION_SET_MATCH;
-    if (debug)
-        log(matchFlag ? "set match true" : "set match false");
+    if (debug) log(matchFlag ? "set match true" : "set match false");
 }
 
 }  // namespace Parlune

@@ -3,27 +3,26 @@
 // once, at the end, into the encoding the caller names.
 #include "engine/writers.h"
 
+#include <Poco/JSONString.h>
+
 #include <algorithm>
 #include <charconv>
 #include <cstring>
-#include <memory>
 #include <iostream>
+#include <memory>
 #include <utility>
-
-#include <Poco/JSONString.h>
 
 #include "engine/LxParlune.h"
 #include "engine/hugePages.h"
 #include "runtime/print.h"
 #include "runtime/state.h"
 #include "text/encoding.h"
-#include "text/numbers.h"
 #include "text/globals.h"
+#include "text/numbers.h"
 
 namespace Parlune {
 
 namespace {
-
 
 // Read access to result i that stays safe when the lists have been left with
 // different lengths by a caller that filled them by hand. Texts and tags
@@ -45,28 +44,23 @@ struct ResultView {
     std::string rating(std::size_t i) const {
         double value = i < results.distances.size() ? results.distances[i] : 0.0;
         std::string out;
-        if (!numFloatToText(value, out, 8))
-            out.clear();
+        if (!numFloatToText(value, out, 8)) out.clear();
         return out;
     }
     // Bytes of the texts, tags and file names of all results: with a bound
     // per result on the rest of a line, room enough for a whole document.
     std::size_t storedBytes() const {
         std::size_t bytes = 0;
-        for (const std::string& found : results.texts)
-            bytes += found.size();
-        for (const std::string& resultTag : results.tags)
-            bytes += resultTag.size();
-        for (const std::string& name : results.files)
-            bytes += name.size();
+        for (const std::string& found : results.texts) bytes += found.size();
+        for (const std::string& resultTag : results.tags) bytes += resultTag.size();
+        for (const std::string& name : results.files) bytes += name.size();
         // Texts in a narrower encoding can grow up to threefold in UTF-8.
         return results.encoding == 2 ? bytes : 3 * bytes;
     }
 
 private:
     const std::string& toUtf8(const std::string& stored) {
-        if (results.encoding == 2)
-            return stored;
+        if (results.encoding == 2) return stored;
         scratch = encToUtf8(stored, results.encoding);
         return scratch;
     }
@@ -97,8 +91,7 @@ public:
     ~DocumentOut() { drain(); }
 
     void put(char c) {
-        if (at_ == ROOM)
-            drain();
+        if (at_ == ROOM) drain();
         buffer_[at_++] = c;
     }
     void put(const char* bytes, std::size_t count) {
@@ -124,8 +117,7 @@ public:
     }
     // Hands on what the buffer holds.
     void drain() {
-        if (at_ > 0)
-            pass(buffer_, at_);
+        if (at_ > 0) pass(buffer_, at_);
         at_ = 0;
     }
 
@@ -199,9 +191,8 @@ void putJsonString(DocumentOut& doc, const std::string& value) {
     // Printable ASCII other than the quote, the backslash and the slash is
     // written as it is; a text of nothing else (most results) needs no
     // escaping pass of the library.
-    const bool plain = std::all_of(value.begin(), value.end(), [](char c) {
-        return c >= 0x20 && c <= 0x7E && c != '"' && c != '\\' && c != '/';
-    });
+    const bool plain = std::all_of(value.begin(), value.end(),
+                                   [](char c) { return c >= 0x20 && c <= 0x7E && c != '"' && c != '\\' && c != '/'; });
     if (plain) {
         doc.put('"');
         doc.put(value);
@@ -267,8 +258,7 @@ void writeCSV(const LxResults& results, ResultView& view, DocumentOut& doc) {
 void writeJSON(const LxResults& results, ResultView& view, DocumentOut& doc) {
     doc.put("{\n  \"results\": [\n");
     for (std::size_t i = 0; i < view.count(); ++i) {
-        if (i > 0)
-            doc.put(",\n");
+        if (i > 0) doc.put(",\n");
         doc.put("       {\n");
         if (!view.file(i).empty()) {
             putJsonKey(doc, "file");
@@ -299,15 +289,13 @@ void writeJSON(const LxResults& results, ResultView& view, DocumentOut& doc) {
 // The finished UTF-8 document in the encoding the caller names; a UTF-8
 // document is handed back as it is rather than copied.
 std::string inEncoding(std::string&& doc, int encoding) {
-    if (encoding == 2)
-        return std::move(doc);
+    if (encoding == 2) return std::move(doc);
     return utf8ToEnc(doc, encoding);
 }
 
 using Writer = void (*)(const LxResults&, ResultView&, DocumentOut&);
 
-std::string whole(const LxResults& results, int encoding, Writer writer, std::size_t perByte,
-                  std::size_t perResult) {
+std::string whole(const LxResults& results, int encoding, Writer writer, std::size_t perByte, std::size_t perResult) {
     ResultView view{results, std::string()};
     std::string doc;
     reserveDocument(doc, view, perByte, perResult);
@@ -348,17 +336,11 @@ void writeResults(const LxResults& results, int form, int encoding, std::ostream
     writer(results, view, *out);
 }
 
-std::string LxParlune::resultsToHRF(int encoding) {
-    return anyResultsToHRF(results, encoding == 1 ? 2 : encoding);
-}
+std::string LxParlune::resultsToHRF(int encoding) { return anyResultsToHRF(results, encoding == 1 ? 2 : encoding); }
 
-std::string LxParlune::resultsToCSV(int encoding) {
-    return anyResultsToCSV(results, encoding == 1 ? 2 : encoding);
-}
+std::string LxParlune::resultsToCSV(int encoding) { return anyResultsToCSV(results, encoding == 1 ? 2 : encoding); }
 
-std::string LxParlune::resultsToJSON(int encoding) {
-    return anyResultsToJSON(results, encoding == 1 ? 2 : encoding);
-}
+std::string LxParlune::resultsToJSON(int encoding) { return anyResultsToJSON(results, encoding == 1 ? 2 : encoding); }
 
 std::string printBytesHex(const std::string& text) {
     std::string out;
@@ -366,16 +348,13 @@ std::string printBytesHex(const std::string& text) {
     for (std::size_t i = 0; i < text.size(); ++i) {
         double value = static_cast<unsigned char>(text[i]);
         numHexToText(value, digits);
-        if (i > 0)
-            out += ' ';
+        if (i > 0) out += ' ';
         out += digits;
     }
     return out;
 }
 
-void output(const std::string& text) {
-    output(text, Parlune::encoding);
-}
+void output(const std::string& text) { output(text, Parlune::encoding); }
 
 void output(const std::string& text, int encoding) {
     // The id 1 ("default") names no concrete encoding; until the thread's

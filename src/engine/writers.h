@@ -19,7 +19,7 @@ std::string anyResultsToCSV(const LxResults& results, int encoding);
 std::string anyResultsToJSON(const LxResults& results, int encoding);
 
 // The forms writeResults knows.
-constexpr int FORM_TEXT = 0;   // human-readable lines
+constexpr int FORM_TEXT = 0;  // human-readable lines
 constexpr int FORM_CSV = 21;
 constexpr int FORM_JSON = 22;
 
@@ -36,4 +36,4 @@ std::string printBytesHex(const std::string& text);
 void output(const std::string& text);
 void output(const std::string& text, int encoding);
 
-} // namespace Parlune
+}  // namespace Parlune

@@ -15,11 +15,11 @@ LxManagedObj::LxManagedObj(const std::string& pattern, double threshold, int mod
 LxManagedObj::~LxManagedObj() = default;
 
 LxEngineTable& engineTable() {
-  // Thread-local objects are destroyed in the reverse order of their
-  // construction: building the thread state first makes it outlive the table.
-  threadState();
-  static thread_local LxEngineTable table;
-  return table;
+    // Thread-local objects are destroyed in the reverse order of their
+    // construction: building the thread state first makes it outlive the table.
+    threadState();
+    static thread_local LxEngineTable table;
+    return table;
 }
 
 }  // namespace Parlune

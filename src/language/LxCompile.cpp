@@ -21,18 +21,15 @@ namespace Parlune {
 
 namespace {
 
-bool isAsciiLetter(unsigned char c) {
-    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
-}
+bool isAsciiLetter(unsigned char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
 
 unsigned char asciiLower(unsigned char c) {
     return (c >= 'A' && c <= 'Z') ? static_cast<unsigned char>(c - 'A' + 'a') : c;
 }
 
-} // namespace
+}  // namespace
 
-LxCompile::LxCompile(const std::string& script, LxParlune& engineRef)
-    : engine(engineRef), source(script) {
+LxCompile::LxCompile(const std::string& script, LxParlune& engineRef) : engine(engineRef), source(script) {
     clearError();
     // Template definitions leave the script first, then uses are expanded:
     // a script may use a template it defines itself.
@@ -89,8 +86,7 @@ bool LxCompile::run() {
     setOperator(nullOprIdentifier);
     closeOperator();
     if (getConfig().showCode) {
-        log("\n----- compiled code -----\n\n" + printCode(engine.code), NOT_REPORTED,
-            NOT_REPORTED);
+        log("\n----- compiled code -----\n\n" + printCode(engine.code), NOT_REPORTED, NOT_REPORTED);
     }
     return true;
 }
@@ -110,7 +106,7 @@ void LxCompile::scan() {
             if (compareTextICase(source.substr(scanPos, len), row.name) != 2) continue;
             if (scanPos + len < size && isAsciiLetter(static_cast<unsigned char>(row.name[len - 1])) &&
                 isAsciiLetter(static_cast<unsigned char>(source[scanPos + len]))) {
-                continue; // only the beginning of a longer word
+                continue;  // only the beginning of a longer word
             }
             atomEnd = scanPos + len - 1;
             setAtom(row);
@@ -140,14 +136,25 @@ void LxCompile::scan() {
 void LxCompile::setAtom(const LxIndentifier& row) {
     switch (row.type) {
     case GROUP_STATEMENT:
-        if (operatorOpen) assignOperator(row);
-        else setOperator(row);
+        if (operatorOpen)
+            assignOperator(row);
+        else
+            setOperator(row);
         break;
-    case GROUP_OPERAND: assignOperand(row); break;
-    case GROUP_CONDITION: setCondition(row); break;
-    case GROUP_SYNTAX: setControl(row); break;
-    case GROUP_ATTRIBUTE: setAttribute(row); break;
-    default: break;
+    case GROUP_OPERAND:
+        assignOperand(row);
+        break;
+    case GROUP_CONDITION:
+        setCondition(row);
+        break;
+    case GROUP_SYNTAX:
+        setControl(row);
+        break;
+    case GROUP_ATTRIBUTE:
+        setAttribute(row);
+        break;
+    default:
+        break;
     }
 }
 
@@ -277,4 +284,4 @@ LxOperand& LxCompile::accessParent() {
     return pathNodes.size() < 2 ? rootOperand() : *pathNodes[pathNodes.size() - 2];
 }
 
-} // namespace Parlune
+}  // namespace Parlune

@@ -103,4 +103,4 @@ private:
     void comment();
 };
 
-} // namespace Parlune
+}  // namespace Parlune

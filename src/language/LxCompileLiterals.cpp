@@ -1,10 +1,9 @@
 // Compiler: literal operands - texts, names, numbers and ranges.
-#include "language/LxCompile.h"
-
 #include <exception>
 #include <stdexcept>
 
 #include "engine/LxParlune.h"
+#include "language/LxCompile.h"
 #include "runtime/error.h"
 #include "runtime/helpers.h"
 #include "runtime/print.h"
@@ -35,7 +34,7 @@ bool startsWith(const std::string& text, const std::string& prefix) {
     return !prefix.empty() && text.compare(0, prefix.size(), prefix) == 0;
 }
 
-} // namespace
+}  // namespace
 
 uint64_t LxCompile::findText(uint64_t position, const std::string& quote) {
     const uint64_t size = source.size();
@@ -179,8 +178,8 @@ void LxCompile::setRange(const std::string& bytes) {
         operand.repeatLow = low;
         operand.repeatHigh = high;
         if (debug) {
-            trace("set range attribute [" + printNumber(low, operand.attr) + "," +
-                  printNumber(high, operand.attr) + "]");
+            trace("set range attribute [" + printNumber(low, operand.attr) + "," + printNumber(high, operand.attr) +
+                  "]");
         }
         return;
     }
@@ -190,4 +189,4 @@ void LxCompile::setRange(const std::string& bytes) {
     closeOperand();
 }
 
-} // namespace Parlune
+}  // namespace Parlune

@@ -1,11 +1,10 @@
 // Compiler: the operand tree of the open statement (operands, groups and
 // attributes).
-#include "language/LxCompile.h"
-
 #include <cmath>
 #include <string>
 
 #include "engine/LxParlune.h"
+#include "language/LxCompile.h"
 #include "runtime/error.h"
 #include "runtime/helpers.h"
 #include "text/globals.h"
@@ -20,7 +19,7 @@ namespace {
 // the stack of any thread.
 constexpr uint64_t MAX_OPERAND_DEPTH = 1000;
 
-} // namespace
+}  // namespace
 
 LxOperand& LxCompile::setOperand() {
     if (!operatorOpen || engine.code.empty()) fail(ERR_NO_OPR_BEGIN, scanPos);
@@ -68,12 +67,18 @@ LxOperand& LxCompile::specifyOperand(uint64_t code) {
     }
     LxOperand& operand = accessOperand();
     operand.id = static_cast<uint16_t>(code);
-    if (logicOpd(code)) operand.kind = KIND_LOGICAL;
-    else if (blockOpd(code)) operand.kind = KIND_BLOCK;
-    else if (textOpd(code)) operand.kind = KIND_TEXT;
-    else if (nameOpd(code)) operand.kind = KIND_NAME;
-    else if (numberOpd(code)) operand.kind = KIND_NUMBER;
-    else if (rangeOpd(code)) operand.kind = KIND_RANGE;
+    if (logicOpd(code))
+        operand.kind = KIND_LOGICAL;
+    else if (blockOpd(code))
+        operand.kind = KIND_BLOCK;
+    else if (textOpd(code))
+        operand.kind = KIND_TEXT;
+    else if (nameOpd(code))
+        operand.kind = KIND_NAME;
+    else if (numberOpd(code))
+        operand.kind = KIND_NUMBER;
+    else if (rangeOpd(code))
+        operand.kind = KIND_RANGE;
     return operand;
 }
 
@@ -156,4 +161,4 @@ void LxCompile::closeOperand() {
     operandOpen = false;
 }
 
-} // namespace Parlune
+}  // namespace Parlune

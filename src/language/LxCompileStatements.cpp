@@ -1,10 +1,9 @@
 // Compiler: statements, conditions and blocks, and the jump targets that
 // connect them.
-#include "language/LxCompile.h"
-
 #include <string>
 
 #include "engine/LxParlune.h"
+#include "language/LxCompile.h"
 #include "runtime/dump.h"
 #include "runtime/error.h"
 #include "runtime/startup.h"
@@ -12,9 +11,7 @@
 
 namespace Parlune {
 
-namespace {
-
-} // namespace
+namespace {}  // namespace
 
 LxOperator& LxCompile::setOperator(const LxIndentifier& row) {
     if (operatorOpen) fail(ERR_NO_OPR_END, scanPos);
@@ -107,4 +104,4 @@ void LxCompile::endBlock() {
     blockStack.pop_back();
 }
 
-} // namespace Parlune
+}  // namespace Parlune

@@ -56,42 +56,42 @@ enum ConditionCode : std::uint16_t {
 // 8 to 21 are logical operands over a group of sub-operands, 22 to 39 are
 // block operands that match a piece of text or a position by themselves.
 enum OperandCode : std::uint16_t {
-    OPD_NONE = 0,       // no operand
-    OPD_TEXT = 1,       // a quoted text
-    OPD_NAME = 2,       // a name between "#": a capture of an earlier statement
-    OPD_NUMBER = 3,     // a number
-    OPD_RANGE = 4,      // a range of numbers between "[" and "]"
+    OPD_NONE = 0,           // no operand
+    OPD_TEXT = 1,           // a quoted text
+    OPD_NAME = 2,           // a name between "#": a capture of an earlier statement
+    OPD_NUMBER = 3,         // a number
+    OPD_RANGE = 4,          // a range of numbers between "[" and "]"
     OPD_LOGICAL_FIRST = 8,  // lowest code of the logical class (no keyword)
-    OPD_ALL = 9,        // all sub-operands (conjunction); also a group written without keyword
-    OPD_ANY = 10,       // one of the sub-operands (disjunction)
-    OPD_EACH = 11,      // the sub-operands as an ordered sequence
-    OPD_EVERY = 12,     // the sub-operands repeated as a whole
-    OPD_FIND = 13,      // the sub-operands at the first place from the position on where they match
-    OPD_FINDAT = 14,    // as OPD_FIND, the range begins where the sub-operands begin
-    OPD_BREAK = 15,     // ends the enclosing repetition where the sub-operands match
-    OPD_REPEAT = 16,    // the sub-operands again and again, within the repeat bounds
-    OPD_ISNUMBER = 17,  // the matched text is a number (within the range, if given)
-    OPD_ISWORD = 18,    // the matched text is a whole word
-    OPD_ISUPPER = 19,   // the matched text is in upper case
-    OPD_ISLOWER = 20,   // the matched text is in lower case
+    OPD_ALL = 9,            // all sub-operands (conjunction); also a group written without keyword
+    OPD_ANY = 10,           // one of the sub-operands (disjunction)
+    OPD_EACH = 11,          // the sub-operands as an ordered sequence
+    OPD_EVERY = 12,         // the sub-operands repeated as a whole
+    OPD_FIND = 13,          // the sub-operands at the first place from the position on where they match
+    OPD_FINDAT = 14,        // as OPD_FIND, the range begins where the sub-operands begin
+    OPD_BREAK = 15,         // ends the enclosing repetition where the sub-operands match
+    OPD_REPEAT = 16,        // the sub-operands again and again, within the repeat bounds
+    OPD_ISNUMBER = 17,      // the matched text is a number (within the range, if given)
+    OPD_ISWORD = 18,        // the matched text is a whole word
+    OPD_ISUPPER = 19,       // the matched text is in upper case
+    OPD_ISLOWER = 20,       // the matched text is in lower case
     OPD_LOGICAL_LAST = 21,  // highest code of the logical class (no keyword)
     OPD_BLOCK_FIRST = 22,   // lowest code of the block class (no keyword)
-    OPD_SPACE = 23,     // one blank (0x20)
-    OPD_BLANK = 24,     // a run of blanks not preceded by a blank
-    OPD_CHAR = 25,      // one code point (with a value or range: one in it)
-    OPD_LETTER = 26,    // one letter
-    OPD_DIGIT = 27,     // one digit (digits of other scripts too, when translated)
-    OPD_WORD = 28,      // a word: up to the next word separator
-    OPD_BOS = 29,       // the begin of a sentence
-    OPD_EOS = 30,       // the end of a sentence
-    OPD_BOL = 31,       // the begin of a line
-    OPD_EOL = 32,       // the end of a line
-    OPD_BOT = 33,       // the begin of the text
-    OPD_EOT = 34,       // the end of the text
-    OPD_BOW = 35,       // the begin of a word
-    OPD_EOW = 36,       // the end of a word
-    OPD_BOMARK = 37,    // a UTF-8 byte order mark (EF BB BF)
-    OPD_MOVE = 38,      // moves the position by its number of code points (1 when none is given)
+    OPD_SPACE = 23,         // one blank (0x20)
+    OPD_BLANK = 24,         // a run of blanks not preceded by a blank
+    OPD_CHAR = 25,          // one code point (with a value or range: one in it)
+    OPD_LETTER = 26,        // one letter
+    OPD_DIGIT = 27,         // one digit (digits of other scripts too, when translated)
+    OPD_WORD = 28,          // a word: up to the next word separator
+    OPD_BOS = 29,           // the begin of a sentence
+    OPD_EOS = 30,           // the end of a sentence
+    OPD_BOL = 31,           // the begin of a line
+    OPD_EOL = 32,           // the end of a line
+    OPD_BOT = 33,           // the begin of the text
+    OPD_EOT = 34,           // the end of the text
+    OPD_BOW = 35,           // the begin of a word
+    OPD_EOW = 36,           // the end of a word
+    OPD_BOMARK = 37,        // a UTF-8 byte order mark (EF BB BF)
+    OPD_MOVE = 38,          // moves the position by its number of code points (1 when none is given)
     OPD_BLOCK_LAST = 39,    // highest code of the block class (no keyword)
 };
 
@@ -110,42 +110,42 @@ enum OperandKind : std::uint16_t {
 // sets. Flags 8 to 14 change where or whether a match counts; flag 15 is set
 // with any of them.
 enum AttributeFlag : std::uint16_t {
-    ATTR_CASE = 0,        // "~": compare without case
-    ATTR_NOT = 1,         // "!": the operand must not match
-    ATTR_INT = 2,         // "int": a number must be whole
-    ATTR_PURE = 3,        // "pure": shapes what the number finder accepts
-    ATTR_HEX = 4,         // "hex": the number is hexadecimal
-    ATTR_OCT = 5,         // "oct": the number is octal
-    ATTR_BIN = 6,         // "bin": the number is binary
-    ATTR_AT = 8,          // "at": look-ahead that leaves the position where the match began
-    ATTR_SKIP = 9,        // "skip": the match moves the position but is not part of the result
-    ATTR_TEST = 10,       // "test": look-ahead: the position stays
-    ATTR_TRY = 11,        // "try": optional: counts as matched also where it does not match
-    ATTR_LAST = 12,       // "last": the group must end where this sub-operand ended
-    ATTR_NOTLAST = 13,    // "notlast": the group must not end where this sub-operand ended
-    ATTR_UNLESS = 14,     // "unless": the next sibling does not match where this one ended
-    ATTR_POSITIONAL = 15, // no keyword: set whenever one of the flags 8 to 14 is
+    ATTR_CASE = 0,         // "~": compare without case
+    ATTR_NOT = 1,          // "!": the operand must not match
+    ATTR_INT = 2,          // "int": a number must be whole
+    ATTR_PURE = 3,         // "pure": shapes what the number finder accepts
+    ATTR_HEX = 4,          // "hex": the number is hexadecimal
+    ATTR_OCT = 5,          // "oct": the number is octal
+    ATTR_BIN = 6,          // "bin": the number is binary
+    ATTR_AT = 8,           // "at": look-ahead that leaves the position where the match began
+    ATTR_SKIP = 9,         // "skip": the match moves the position but is not part of the result
+    ATTR_TEST = 10,        // "test": look-ahead: the position stays
+    ATTR_TRY = 11,         // "try": optional: counts as matched also where it does not match
+    ATTR_LAST = 12,        // "last": the group must end where this sub-operand ended
+    ATTR_NOTLAST = 13,     // "notlast": the group must not end where this sub-operand ended
+    ATTR_UNLESS = 14,      // "unless": the next sibling does not match where this one ended
+    ATTR_POSITIONAL = 15,  // no keyword: set whenever one of the flags 8 to 14 is
 };
 
 // Syntax character codes (the code of a GROUP_SYNTAX row).
 enum SyntaxCode : std::uint16_t {
-    SYN_QUOTE = 0,         // apostrophe, quotation mark or grave accent: a text literal
-    SYN_NAME = 1,          // "#": delimits a name
-    SYN_GROUP_BEGIN = 2,   // "(": opens an operand group
-    SYN_GROUP_END = 3,     // ")": closes an operand group
-    SYN_BLOCK_BEGIN = 4,   // "{": opens a statement block, template body or settings block
-    SYN_BLOCK_END = 5,     // "}": closes it
-    SYN_INFINITE = 6,      // "@": the infinite bound of a range
-    SYN_COMMA = 7,         // ",": separates the bounds of a range
-    SYN_SEMICOLON = 8,     // ";": ends a statement
-    SYN_RANGE_BEGIN = 9,   // "[": opens a range
-    SYN_RANGE_END = 10,    // "]": closes a range
-    SYN_NL = 11,           // line feed: ends a statement
-    SYN_CR = 12,           // carriage return: ends a statement
-    SYN_COMMENT = 14,      // "//": a comment to the end of the line
+    SYN_QUOTE = 0,            // apostrophe, quotation mark or grave accent: a text literal
+    SYN_NAME = 1,             // "#": delimits a name
+    SYN_GROUP_BEGIN = 2,      // "(": opens an operand group
+    SYN_GROUP_END = 3,        // ")": closes an operand group
+    SYN_BLOCK_BEGIN = 4,      // "{": opens a statement block, template body or settings block
+    SYN_BLOCK_END = 5,        // "}": closes it
+    SYN_INFINITE = 6,         // "@": the infinite bound of a range
+    SYN_COMMA = 7,            // ",": separates the bounds of a range
+    SYN_SEMICOLON = 8,        // ";": ends a statement
+    SYN_RANGE_BEGIN = 9,      // "[": opens a range
+    SYN_RANGE_END = 10,       // "]": closes a range
+    SYN_NL = 11,              // line feed: ends a statement
+    SYN_CR = 12,              // carriage return: ends a statement
+    SYN_COMMENT = 14,         // "//": a comment to the end of the line
     SYN_TEMPLATE_BEGIN = 15,  // "<": opens a template definition or use
     SYN_TEMPLATE_END = 16,    // ">": closes it
-    SYN_CONFIG = 17,       // "%": marks the inline settings block
+    SYN_CONFIG = 17,          // "%": marks the inline settings block
 };
 
 // Engine modes (LxParlune::mode) and result kinds (LxResults::kind).

@@ -12,15 +12,15 @@ namespace Parlune {
 
 // One row of the keyword table (the spelling of the type name is kept).
 class LxIndentifier {
- public:
-  // The group, a KeywordGroup.
-  std::uint16_t type;
-  // Code within the group.
-  std::uint16_t id;
-  // The keyword as written in scripts (ASCII lower case).
-  std::string name;
+public:
+    // The group, a KeywordGroup.
+    std::uint16_t type;
+    // Code within the group.
+    std::uint16_t id;
+    // The keyword as written in scripts (ASCII lower case).
+    std::string name;
 
-  LxIndentifier(std::uint16_t group, std::uint16_t code, const std::string& keyword);
+    LxIndentifier(std::uint16_t group, std::uint16_t code, const std::string& keyword);
 };
 
 // Number of rows of the keyword table.

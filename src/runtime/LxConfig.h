@@ -2,10 +2,10 @@
 // their JSON form, the settings file and the temporary settings of a script.
 #pragma once
 
+#include <Poco/JSON/Array.h>
+
 #include <string>
 #include <vector>
-
-#include <Poco/JSON/Array.h>
 
 namespace Parlune {
 
@@ -42,7 +42,7 @@ public:
     std::vector<std::string> sentenceEnd{".", "!", "?"};
     // Line breaks and tabs separate words as blanks do: a word at the start
     // or end of a line, or between tabs, is a word.
-    std::vector<std::string> separators{" ", ".", "!", "?", ",", ";", ":", "/", "(",
+    std::vector<std::string> separators{" ", ".", "!", "?", ",", ";",  ":",  "/", "(",
                                         ")", "[", "]", "{", "}", "\n", "\r", "\t"};
     std::vector<std::string> abbreviations;
 

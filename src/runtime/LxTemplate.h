@@ -11,36 +11,36 @@
 namespace Parlune {
 
 class LxTemplate {
- public:
-  // Held by every operation for its whole run; recursive because expansion
-  // and definition call other operations.
-  std::recursive_mutex lock;
-  // Key (trimmed, lower-case name) to body.
-  std::map<std::string, std::string> bodies;
+public:
+    // Held by every operation for its whole run; recursive because expansion
+    // and definition call other operations.
+    std::recursive_mutex lock;
+    // Key (trimmed, lower-case name) to body.
+    std::map<std::string, std::string> bodies;
 
-  // Body under the name's key, or the empty text.
-  std::string get(const std::string& name);
-  // Defines a template; false for numeric names and for a different body
-  // under a stored name.
-  bool set(const std::string& name, const std::string& body);
-  // Removes the template under the name's key; true when one was removed.
-  bool clear(const std::string& name);
-  void reset();
-  // Takes every definition "<name = {body}>" out of the script and stores it.
-  void read(std::string& script);
-  // Expands every use "<name {arg}...>" and argument reference "<n>" in text.
-  // True when something was replaced; failures go to the error state and
-  // leave the text unchanged.
-  bool apply(std::string& text, const std::vector<std::string>& arguments);
-  // First byte of the next block marked by begin/end and the last byte of its
-  // end marker, or (-1, -1).
-  std::pair<std::uint64_t, std::uint64_t> getBlock(const std::string& text, std::uint64_t start, char32_t begin,
-                                                   char32_t end, const std::vector<char32_t>& stops);
-  // Templates as a JSON object; "all" in names lists every template.
-  std::string toJSON(const std::vector<std::string>& names);
-  bool store(const std::string& path);
-  bool fromJSON(const std::string& json);
-  bool restore(const std::string& path);
+    // Body under the name's key, or the empty text.
+    std::string get(const std::string& name);
+    // Defines a template; false for numeric names and for a different body
+    // under a stored name.
+    bool set(const std::string& name, const std::string& body);
+    // Removes the template under the name's key; true when one was removed.
+    bool clear(const std::string& name);
+    void reset();
+    // Takes every definition "<name = {body}>" out of the script and stores it.
+    void read(std::string& script);
+    // Expands every use "<name {arg}...>" and argument reference "<n>" in text.
+    // True when something was replaced; failures go to the error state and
+    // leave the text unchanged.
+    bool apply(std::string& text, const std::vector<std::string>& arguments);
+    // First byte of the next block marked by begin/end and the last byte of its
+    // end marker, or (-1, -1).
+    std::pair<std::uint64_t, std::uint64_t> getBlock(const std::string& text, std::uint64_t start, char32_t begin,
+                                                     char32_t end, const std::vector<char32_t>& stops);
+    // Templates as a JSON object; "all" in names lists every template.
+    std::string toJSON(const std::vector<std::string>& names);
+    bool store(const std::string& path);
+    bool fromJSON(const std::string& json);
+    bool restore(const std::string& path);
 };
 
 // The one template store of the process.

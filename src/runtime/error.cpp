@@ -163,22 +163,22 @@ void log(const std::string& text, unsigned long a, unsigned long b) {
     const int enc = logEncoding;
     line = toLogEncoding(line, enc);
     switch (channel) {
-        case 1: {
-            std::lock_guard<std::mutex> guard(logMutex);
-            std::cout.write(line.data(), static_cast<std::streamsize>(line.size()));
-            break;
-        }
-        case 2:
-            appendToBuffer(line, enc);
-            break;
-        case 3: {
-            // Lines of different threads must not interleave in the file.
-            std::lock_guard<std::mutex> guard(logMutex);
-            fileChannel.write(line.data(), static_cast<std::streamsize>(line.size()));
-            break;
-        }
-        default:
-            break;
+    case 1: {
+        std::lock_guard<std::mutex> guard(logMutex);
+        std::cout.write(line.data(), static_cast<std::streamsize>(line.size()));
+        break;
+    }
+    case 2:
+        appendToBuffer(line, enc);
+        break;
+    case 3: {
+        // Lines of different threads must not interleave in the file.
+        std::lock_guard<std::mutex> guard(logMutex);
+        fileChannel.write(line.data(), static_cast<std::streamsize>(line.size()));
+        break;
+    }
+    default:
+        break;
     }
 }
 

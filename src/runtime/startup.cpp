@@ -4,12 +4,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <memory>
-#include <algorithm>
 #include <mutex>
 #include <string_view>
 
@@ -17,9 +17,9 @@
 #include "runtime/helpers.h"
 #include "runtime/state.h"
 #include "text/encoding.h"
-#include "text/finders.h"
 #include "text/fileread.h"
 #include "text/filewriter.h"
+#include "text/finders.h"
 #include "text/utf8.h"
 
 namespace Parlune {
@@ -52,25 +52,25 @@ constexpr unsigned long kStatementMasks[16] = {
 };
 
 void fillBase() {
-  ctrlInfinite = findIdentifier(3, 6);
-  ctrlRangeBegin = findIdentifier(3, 9);
-  ctrlRangeEnd = findIdentifier(3, 10);
-  ctrlBlockBegin = findIdentifier(3, 4);
-  ctrlBlockEnd = findIdentifier(3, 5);
-  ctrlName = findIdentifier(3, 1);
-  ctrlSemicolon = findIdentifier(3, 8);
-  ctrlNL = findIdentifier(3, 11);
-  ctrlCR = findIdentifier(3, 12);
-  ctrlTempBegin = findIdentifier(3, 15);
-  ctrlTempEnd = findIdentifier(3, 16);
-  ctrlConfig = findIdentifier(3, 17);
-  ctrlEndPoints = {getCP(ctrlNL, 0), getCP(ctrlCR, 0), getCP(ctrlSemicolon, 0)};
-  for (int i = 0; i < 16; ++i) oprParms[i] |= std::bitset<7>(kStatementMasks[i]);
-  initialized.store(true);
+    ctrlInfinite = findIdentifier(3, 6);
+    ctrlRangeBegin = findIdentifier(3, 9);
+    ctrlRangeEnd = findIdentifier(3, 10);
+    ctrlBlockBegin = findIdentifier(3, 4);
+    ctrlBlockEnd = findIdentifier(3, 5);
+    ctrlName = findIdentifier(3, 1);
+    ctrlSemicolon = findIdentifier(3, 8);
+    ctrlNL = findIdentifier(3, 11);
+    ctrlCR = findIdentifier(3, 12);
+    ctrlTempBegin = findIdentifier(3, 15);
+    ctrlTempEnd = findIdentifier(3, 16);
+    ctrlConfig = findIdentifier(3, 17);
+    ctrlEndPoints = {getCP(ctrlNL, 0), getCP(ctrlCR, 0), getCP(ctrlSemicolon, 0)};
+    for (int i = 0; i < 16; ++i) oprParms[i] |= std::bitset<7>(kStatementMasks[i]);
+    initialized.store(true);
 }
 
 std::string fromUnits(const void* data, std::size_t bytes, int encoding) {
-  return encSrcToDst(std::string_view(static_cast<const char*>(data), bytes), encoding, 2);
+    return encSrcToDst(std::string_view(static_cast<const char*>(data), bytes), encoding, 2);
 }
 
 }  // namespace
@@ -82,37 +82,37 @@ void finalizeBase() {}
 void finalizeLibrary() {}
 
 bool initLibrary(const std::string& path, int encodingId) {
-  if (!initialized.load()) initBase();
-  clearError();
-  templateLevel = 0;
-  initConfig(path, 2);
-  if (!errorMsg.empty()) return false;
-  initLog(config.logChannel);
-  if (!errorMsg.empty()) return false;
-  int caller;
-  if (config.encoding != 1) {
-    caller = config.encoding;
-  } else if (encodingId != 1) {
-    caller = encodingId;
-  } else {
-    caller = getBestEncoding(1);
-  }
-  encoding = caller;
-  logEncoding = config.logEncoding != 1 ? config.logEncoding : caller;
-  return true;
+    if (!initialized.load()) initBase();
+    clearError();
+    templateLevel = 0;
+    initConfig(path, 2);
+    if (!errorMsg.empty()) return false;
+    initLog(config.logChannel);
+    if (!errorMsg.empty()) return false;
+    int caller;
+    if (config.encoding != 1) {
+        caller = config.encoding;
+    } else if (encodingId != 1) {
+        caller = encodingId;
+    } else {
+        caller = getBestEncoding(1);
+    }
+    encoding = caller;
+    logEncoding = config.logEncoding != 1 ? config.logEncoding : caller;
+    return true;
 }
 
 std::string conv(const std::u16string& text) {
-  return fromUnits(text.data(), text.size() * sizeof(char16_t), isBigEndian ? 4 : 3);
+    return fromUnits(text.data(), text.size() * sizeof(char16_t), isBigEndian ? 4 : 3);
 }
 
 std::string conv(const std::u32string& text) {
-  return fromUnits(text.data(), text.size() * sizeof(char32_t), isBigEndian ? 6 : 5);
+    return fromUnits(text.data(), text.size() * sizeof(char32_t), isBigEndian ? 6 : 5);
 }
 
 std::string conv(const std::wstring& text) {
-  static_assert(sizeof(wchar_t) == 4, "wide strings hold 32-bit code points");
-  return fromUnits(text.data(), text.size() * sizeof(wchar_t), isBigEndian ? 6 : 5);
+    static_assert(sizeof(wchar_t) == 4, "wide strings hold 32-bit code points");
+    return fromUnits(text.data(), text.size() * sizeof(wchar_t), isBigEndian ? 6 : 5);
 }
 
 std::string conv(const std::string& text, int encodingId) { return fromUnits(text.data(), text.size(), encodingId); }
@@ -124,129 +124,130 @@ constexpr std::size_t PIECE = std::size_t(4) << 20;
 
 // The source of a conversion, open for reading; closed when it goes.
 struct SourceFile {
-  int fd = -1;
-  ~SourceFile() {
-    if (fd >= 0) close(fd);
-  }
+    int fd = -1;
+    ~SourceFile() {
+        if (fd >= 0) close(fd);
+    }
 };
 
 // The encoding a byte order mark at the start of the bytes names, else 1.
 int markedEncoding(std::string_view start) {
-  if (start.substr(0, 2) == "\xFE\xFF") return 4;
-  if (start.substr(0, 2) == "\xFF\xFE") return 3;
-  if (start.substr(0, 3) == "\xEF\xBB\xBF") return 2;
-  return 1;
+    if (start.substr(0, 2) == "\xFE\xFF") return 4;
+    if (start.substr(0, 2) == "\xFF\xFE") return 3;
+    if (start.substr(0, 3) == "\xEF\xBB\xBF") return 2;
+    return 1;
 }
 
 // Bytes of a leading byte order mark to leave out: the mark only names the
 // source's encoding, and a target without a form for it (a code page) holds
 // the text without it.
 std::size_t droppedMark(std::string_view start, int from, int to) {
-  const std::string mark = encSrcToDst("\xEF\xBB\xBF", 2, from);
-  if (mark.empty() || start.substr(0, mark.size()) != mark) return 0;
-  char room[64];
-  const ConvertStep step = convertStrict("\xEF\xBB\xBF", 2, to, true, room);
-  return step.stop == ConvertStop::NoForm ? mark.size() : 0;
+    const std::string mark = encSrcToDst("\xEF\xBB\xBF", 2, from);
+    if (mark.empty() || start.substr(0, mark.size()) != mark) return 0;
+    char room[64];
+    const ConvertStep step = convertStrict("\xEF\xBB\xBF", 2, to, true, room);
+    return step.stop == ConvertStop::NoForm ? mark.size() : 0;
 }
 
 }  // namespace
 
 bool fileConvert(const std::string& source, const std::string& target, int sourceEncoding, int targetEncoding) {
-  clearError();
-  SourceFile input;
-  std::uint64_t size = 0;
-  OpenFailure why = OpenFailure::none;
-  // A pipe or a device has no end to convert up to; it is never opened.
-  input.fd = openRegularFile(source, size, why);
-  if (input.fd < 0) {
-    setError(why == OpenFailure::notRegular ? notRegularMessage(source)
-                                            : ERR_FILE + ", cannot open '" + source + "'");
-    return false;
-  }
-  struct stat info {};
-  if (fstat(input.fd, &info) != 0) {
-    setError(ERR_FILE + ", cannot open '" + source + "'");
-    return false;
-  }
-
-  // A target that names the source (under any spelling, or through a link)
-  // would lose the source.
-  struct stat out {};
-  if (stat(target.c_str(), &out) == 0 && out.st_dev == info.st_dev && out.st_ino == info.st_ino) {
-    setError(ERR_FILE + ", in- and out file must differ");
-    return false;
-  }
-
-  char head[4] = {0, 0, 0, 0};
-  const std::uint64_t headSize = readAt(input.fd, head, std::min<std::uint64_t>(size, sizeof head), 0);
-  const std::string_view start(head, static_cast<std::size_t>(headSize));
-  int from = sourceEncoding;
-  if (from == 1) from = markedEncoding(start);
-  if (from == 1) from = config.encoding;
-  if (from == 1) from = encoding;
-  if (from == 1) from = getBestEncoding(1);
-  int to = targetEncoding;
-  if (to == 1) to = encoding;
-  if (to == 1) to = getBestEncoding(1);
-
-  const std::uint64_t limit = static_cast<std::uint64_t>(config.maxFileSize > 0 ? config.maxFileSize : 0) * 1000000ULL;
-  if (size > limit) {
-    setError(ERR_FILE + ", file too big to scan '" + source + "'");
-    return false;
-  }
-  if (!isEncodingId(from) || !isEncodingId(to)) {
-    setError(ERR_FILE + ", cannot convert '" + source + "'");
-    return false;
-  }
-
-  FileWriter writer;
-  if (!writer.open(target)) {
-    setWriteError(writer.status(), target);
-    return false;
-  }
-  // Equal encodings copy the bytes: nothing is read into another form.
-  const bool copy = from == to;
-  std::uint64_t offset = copy ? 0 : droppedMark(start, from, to);
-  const std::size_t piece = static_cast<std::size_t>(std::min<std::uint64_t>(PIECE, size - std::min(size, offset)));
-  std::unique_ptr<char[]> in(new char[piece + 8]);
-  std::unique_ptr<char[]> converted(copy ? nullptr : new char[strictRoom(from, to, piece + 8)]);
-  std::size_t carried = 0;  // bytes of a character cut by the end of the last piece
-  while (offset + carried < size) {
-    const std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(piece, size - offset - carried));
-    if (readAt(input.fd, in.get() + carried, want, offset + carried) != want) {
-      writer.abort();
-      setError(ERR_FILE + ", cannot read '" + source + "'");
-      return false;
+    clearError();
+    SourceFile input;
+    std::uint64_t size = 0;
+    OpenFailure why = OpenFailure::none;
+    // A pipe or a device has no end to convert up to; it is never opened.
+    input.fd = openRegularFile(source, size, why);
+    if (input.fd < 0) {
+        setError(why == OpenFailure::notRegular ? notRegularMessage(source)
+                                                : ERR_FILE + ", cannot open '" + source + "'");
+        return false;
     }
-    const std::size_t have = carried + want;
-    if (copy) {
-      if (!writer.append(std::string_view(in.get(), have))) break;
-      offset += have;
-      continue;
+    struct stat info {};
+    if (fstat(input.fd, &info) != 0) {
+        setError(ERR_FILE + ", cannot open '" + source + "'");
+        return false;
     }
-    const bool last = offset + have == size;
-    const ConvertStep step = convertStrict(std::string_view(in.get(), have), from, to, last, converted.get());
-    if (!writer.append(std::string_view(converted.get(), step.written))) break;
-    if (step.stop == ConvertStop::Invalid || step.stop == ConvertStop::NoForm) {
-      writer.abort();
-      const std::string where = std::to_string(offset + step.used);
-      if (step.stop == ConvertStop::Invalid)
-        setError(ERR_FILE + ", cannot convert '" + source + "': the character at byte " + where + " is not valid " +
-                 encodingName(from));
-      else
-        setError(ERR_FILE + ", cannot convert '" + source + "': the character at byte " + where + " has no form in " +
-                 encodingName(to));
-      return false;
+
+    // A target that names the source (under any spelling, or through a link)
+    // would lose the source.
+    struct stat out {};
+    if (stat(target.c_str(), &out) == 0 && out.st_dev == info.st_dev && out.st_ino == info.st_ino) {
+        setError(ERR_FILE + ", in- and out file must differ");
+        return false;
     }
-    carried = have - step.used;
-    if (carried > 0) std::memmove(in.get(), in.get() + step.used, carried);
-    offset += step.used;
-  }
-  if (!writer.commit()) {
-    setWriteError(writer.status(), target);
-    return false;
-  }
-  return true;
+
+    char head[4] = {0, 0, 0, 0};
+    const std::uint64_t headSize = readAt(input.fd, head, std::min<std::uint64_t>(size, sizeof head), 0);
+    const std::string_view start(head, static_cast<std::size_t>(headSize));
+    int from = sourceEncoding;
+    if (from == 1) from = markedEncoding(start);
+    if (from == 1) from = config.encoding;
+    if (from == 1) from = encoding;
+    if (from == 1) from = getBestEncoding(1);
+    int to = targetEncoding;
+    if (to == 1) to = encoding;
+    if (to == 1) to = getBestEncoding(1);
+
+    const std::uint64_t limit =
+        static_cast<std::uint64_t>(config.maxFileSize > 0 ? config.maxFileSize : 0) * 1000000ULL;
+    if (size > limit) {
+        setError(ERR_FILE + ", file too big to scan '" + source + "'");
+        return false;
+    }
+    if (!isEncodingId(from) || !isEncodingId(to)) {
+        setError(ERR_FILE + ", cannot convert '" + source + "'");
+        return false;
+    }
+
+    FileWriter writer;
+    if (!writer.open(target)) {
+        setWriteError(writer.status(), target);
+        return false;
+    }
+    // Equal encodings copy the bytes: nothing is read into another form.
+    const bool copy = from == to;
+    std::uint64_t offset = copy ? 0 : droppedMark(start, from, to);
+    const std::size_t piece = static_cast<std::size_t>(std::min<std::uint64_t>(PIECE, size - std::min(size, offset)));
+    std::unique_ptr<char[]> in(new char[piece + 8]);
+    std::unique_ptr<char[]> converted(copy ? nullptr : new char[strictRoom(from, to, piece + 8)]);
+    std::size_t carried = 0;  // bytes of a character cut by the end of the last piece
+    while (offset + carried < size) {
+        const std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(piece, size - offset - carried));
+        if (readAt(input.fd, in.get() + carried, want, offset + carried) != want) {
+            writer.abort();
+            setError(ERR_FILE + ", cannot read '" + source + "'");
+            return false;
+        }
+        const std::size_t have = carried + want;
+        if (copy) {
+            if (!writer.append(std::string_view(in.get(), have))) break;
+            offset += have;
+            continue;
+        }
+        const bool last = offset + have == size;
+        const ConvertStep step = convertStrict(std::string_view(in.get(), have), from, to, last, converted.get());
+        if (!writer.append(std::string_view(converted.get(), step.written))) break;
+        if (step.stop == ConvertStop::Invalid || step.stop == ConvertStop::NoForm) {
+            writer.abort();
+            const std::string where = std::to_string(offset + step.used);
+            if (step.stop == ConvertStop::Invalid)
+                setError(ERR_FILE + ", cannot convert '" + source + "': the character at byte " + where +
+                         " is not valid " + encodingName(from));
+            else
+                setError(ERR_FILE + ", cannot convert '" + source + "': the character at byte " + where +
+                         " has no form in " + encodingName(to));
+            return false;
+        }
+        carried = have - step.used;
+        if (carried > 0) std::memmove(in.get(), in.get() + step.used, carried);
+        offset += step.used;
+    }
+    if (!writer.commit()) {
+        setWriteError(writer.status(), target);
+        return false;
+    }
+    return true;
 }
 
 }  // namespace Parlune

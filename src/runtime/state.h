@@ -10,19 +10,19 @@
 namespace Parlune {
 
 struct LxThreadState {
-    LxConfig config;                    // the thread's settings
-    int encoding = 1;                   // caller encoding (settled by initLibrary)
-    int logEncoding = 1;                // encoding of the thread's log lines
-    std::string errorMsg;               // last error message, empty: no error
-    std::string errorExp;               // the message with an excerpt
+    LxConfig config;       // the thread's settings
+    int encoding = 1;      // caller encoding (settled by initLibrary)
+    int logEncoding = 1;   // encoding of the thread's log lines
+    std::string errorMsg;  // last error message, empty: no error
+    std::string errorExp;  // the message with an excerpt
     unsigned long errorPos = static_cast<unsigned long>(-1);
     // Lines logged while the channel is the buffer. The first logBufferHead
     // bytes are already trimmed away; getLogBuffer drops them before handing
     // the buffer out, so trimming a full buffer does not move it per line.
     std::string logBuffer;
     std::string::size_type logBufferHead = 0;
-    bool logBufferStrip = false;        // the trim marker was put in front
-    unsigned long templateLevel = 0;    // nesting depth of template expansion
+    bool logBufferStrip = false;      // the trim marker was put in front
+    unsigned long templateLevel = 0;  // nesting depth of template expansion
     // Library interface, per thread: buffer reuse mode. The interface keeps
     // the thread's engines itself.
     bool relocateBuffer = false;

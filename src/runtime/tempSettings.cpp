@@ -7,8 +7,7 @@
 namespace Parlune {
 
 LxTempSettings::LxTempSettings(const std::string& json) : target(config) {
-    if (json.empty())
-        return;
+    if (json.empty()) return;
     // A copy of the whole record rather than its JSON text: every value comes
     // back exactly, also one that the JSON form does not carry unchanged.
     saved = std::make_unique<LxConfig>(target);
@@ -16,8 +15,7 @@ LxTempSettings::LxTempSettings(const std::string& json) : target(config) {
 }
 
 LxTempSettings::~LxTempSettings() {
-    if (!saved)
-        return;
+    if (!saved) return;
     // Moves only, so that putting the settings back cannot fail. The backup
     // stays as setTemp made it.
     std::string backup = std::move(target.backup);

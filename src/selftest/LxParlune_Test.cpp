@@ -25,7 +25,7 @@ struct PosCase {
 };
 
 const PosCase posCases[] = {
-    {0, NPOS, NPOS, 10}, {NPOS, 10, 0, 10},   {0, 8, 9, 10},       {0, NPOS, 2, 7},      {7, 10, 4, 11},
+    {0, NPOS, NPOS, 10},   {NPOS, 10, 0, 10},     {0, 8, 9, 10},    {0, NPOS, 2, 7},     {7, 10, 4, 11},
     {NPOS, NPOS, NPOS, 7}, {NPOS, NPOS, 1, NPOS}, {2, NPOS, 3, 10}, {2, NPOS, NPOS, 10}, {NPOS, NPOS, 1, 10},
 };
 
@@ -49,8 +49,7 @@ void LxParlune::unitTestPos() {
                ", pEnd:" + printPosition(static_cast<unsigned long>(c.pEnd)) + "\n\n");
     }
     // The operand ends with this call; the engine must not keep its address.
-    if (engine.lastMatched == &operand)
-        engine.lastMatched = nullptr;
+    if (engine.lastMatched == &operand) engine.lastMatched = nullptr;
 }
 
 }  // namespace Parlune

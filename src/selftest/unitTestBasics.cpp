@@ -7,13 +7,13 @@
 
 #include "engine/LxParlune.h"
 #include "engine/writers.h"
+#include "language/codes.h"
 #include "runtime/LxConfig.h"
 #include "runtime/LxTemplate.h"
 #include "runtime/error.h"
 #include "runtime/helpers.h"
 #include "runtime/startup.h"
 #include "runtime/state.h"
-#include "language/codes.h"
 #include "selftest/selfTests.h"
 #include "text/encoding.h"
 #include "text/globals.h"
@@ -23,14 +23,12 @@ namespace Parlune {
 
 namespace {
 
-
 // Builds a script engine after clearing the error state; null when the
 // script did not compile, which ends the calling test silently.
 std::unique_ptr<LxParlune> compileChecked(const std::string& script) {
     clearError();
     auto engine = std::make_unique<LxParlune>(script, ENC_UTF8);
-    if (errorMsg != ERR_NONE)
-        return nullptr;
+    if (errorMsg != ERR_NONE) return nullptr;
     return engine;
 }
 
@@ -72,19 +70,24 @@ const std::vector<TemplateCase>& templateCases() {
          "He lives in 1007 Maple Drive, 63527 Lake Town, and is a superhero with questionable reputation. "
          "His friend lives in 1938 Cedar Lane, 55555 Hillcrest",
          {"roadMarker"}},
-        {"result should show: \ntest\n\n", "< findText = { match find(<1>) } >\n<findText {'test'} >",
-         "This is a test", {"findText"}},
+        {"result should show: \ntest\n\n",
+         "< findText = { match find(<1>) } >\n<findText {'test'} >",
+         "This is a test",
+         {"findText"}},
         {"result should show: \ntest1test2test3\n\n",
-         "< findText = { match find(<1><2>'test3')} >\n<findText {'test1'}{'test2'} >", "This is test1test2test3",
+         "< findText = { match find(<1><2>'test3')} >\n<findText {'test1'}{'test2'} >",
+         "This is test1test2test3",
          {"findText"}},
         {"result should show: \nlevel1level2\n\n",
          "< findSub = { match find(<1><2>)} >\n< findText = { <findSub {<1>} {<2>} > } >\n"
          "< findText {'level1'}{'level2'}>",
-         "This is level1level2", {"findSub", "findText"}},
+         "This is level1level2",
+         {"findSub", "findText"}},
         {"result should show: \nlevel1level2level3level4\n\n",
          "< findSub2 = { match find(<1><2><3> 'level4')} >\n< findSub1 = { <findSub2 {<1>} {<2>} {<3>} > } >\n"
          "< findText = { <findSub1 {<1>} {<2>} {<3>}> } >\n< findText {'level1'}{'level2'}{'level3'}>",
-         "This is level1level2level3level4level5", {"findSub2", "findSub1", "findText"}},
+         "This is level1level2level3level4level5",
+         {"findSub2", "findSub1", "findText"}},
     };
     return cases;
 }
@@ -93,14 +96,11 @@ const std::vector<TemplateCase>& templateCases() {
 
 std::string selfTestAppFolder() {
     std::string folder = trimText(config.appPath);
-    if (folder.compare(0, 2, "~/") == 0)
-        folder = homeDir() + folder.substr(1);
+    if (folder.compare(0, 2, "~/") == 0) folder = homeDir() + folder.substr(1);
     return folder;
 }
 
-std::string selfTestFolder() {
-    return selfTestAppFolder() + pathSep + "test";
-}
+std::string selfTestFolder() { return selfTestAppFolder() + pathSep + "test"; }
 
 void unitTestConfig() {
     output("config test\n\n");
@@ -126,17 +126,14 @@ void unitTestTemplate() {
     std::unique_ptr<LxParlune> engine;
     for (const TemplateCase& c : templateCases()) {
         output(c.expectation);
-        for (const std::string& name : c.defines)
-            templates.clear(name);
+        for (const std::string& name : c.defines) templates.clear(name);
         engine.reset();
         engine = compileChecked(c.script);
-        if (!engine)
-            return;
+        if (!engine) return;
         engine->match(c.text, ENC_UTF8);
         const std::vector<std::string>& texts = engine->results.texts;
         if (firstCase) {
-            if (texts.size() >= 2)
-                output(texts[0] + "\n" + texts[1] + "\n\n");
+            if (texts.size() >= 2) output(texts[0] + "\n" + texts[1] + "\n\n");
         } else if (texts.size() == 1) {
             output(texts[0] + "\n\n");
         }

@@ -9,13 +9,13 @@
 // shared library carries them with C linkage, the program and its object
 // module under their C++ names. This file is compiled once for both, so it
 // refers to both names weakly and calls the one the build holds.
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <system_error>
-
-#include <unistd.h>
 
 #include "interface/interface.h"
 #include "selftest/selfTests.h"
@@ -84,8 +84,7 @@ struct Api {
     template <class F>
     F pick(F cFunction, F cppFunction) {
         F chosen = cFunction != nullptr ? cFunction : cppFunction;
-        if (chosen == nullptr)
-            complete = false;
+        if (chosen == nullptr) complete = false;
         return chosen;
     }
 
@@ -136,18 +135,12 @@ struct Api {
 };
 
 // Byte length of a text handed in.
-int len(const std::string& text) {
-    return static_cast<int>(text.size());
-}
+int len(const std::string& text) { return static_cast<int>(text.size()); }
 
 // A buffer that was never handed out is printed as the empty text.
-const char* shown(const char* buffer) {
-    return buffer != nullptr ? buffer : "";
-}
+const char* shown(const char* buffer) { return buffer != nullptr ? buffer : ""; }
 
-const char* yesNo(bool value) {
-    return value ? "true" : "false";
-}
+const char* yesNo(bool value) { return value ? "true" : "false"; }
 
 // Prints each result text of an engine on a line of its own, in quotes;
 // text and length are the walk's own receiving variables.
@@ -165,11 +158,9 @@ void printResultTexts(const Api& api, int id, const char*& text, int& length) {
 std::string makeScratchFolder() {
     std::error_code ec;
     std::filesystem::path base = std::filesystem::temp_directory_path(ec);
-    if (ec)
-        base = "/tmp";
+    if (ec) base = "/tmp";
     std::string pattern = (base / "parlune-selftest-XXXXXX").string();
-    if (mkdtemp(pattern.data()) == nullptr)
-        return std::string();
+    if (mkdtemp(pattern.data()) == nullptr) return std::string();
     return pattern;
 }
 
@@ -179,8 +170,7 @@ namespace Parlune {
 
 void unitTestInterface() {
     const Api api;
-    if (!api.complete)
-        return;
+    if (!api.complete) return;
 
     const char* T = nullptr;
     const char* F = nullptr;
@@ -309,8 +299,7 @@ void unitTestInterface() {
         if (api.splitFile(l, "test.txt", len("test.txt"), outFile.data(), len(outFile), 2)) {
             std::puts("split file result: ");
             if (std::FILE* file = std::fopen(outFile.c_str(), "rb")) {
-                for (int c = std::getc(file); c != EOF; c = std::getc(file))
-                    std::putc(c, stdout);
+                for (int c = std::getc(file); c != EOF; c = std::getc(file)) std::putc(c, stdout);
                 std::fclose(file);
             }
         }
@@ -346,8 +335,7 @@ void unitTestInterface() {
         api.configFromJSON(settings.data(), len(settings));
         api.configToJSONVal(&T, &tLength, "negSign", len("negSign"));
         std::printf("config settings 'negSign' after changing to '+':\n%s\n\n", shown(T));
-        std::printf("store config in conf.c, result:%s\n\n",
-                    yesNo(api.configStore(confFile.data(), len(confFile))));
+        std::printf("store config in conf.c, result:%s\n\n", yesNo(api.configStore(confFile.data(), len(confFile))));
         std::printf("restore config from conf.c, result: %s\n\n",
                     yesNo(api.configRestore(confFile.data(), len(confFile))));
     }

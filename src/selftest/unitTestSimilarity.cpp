@@ -11,15 +11,14 @@
 #include "engine/LxParlune.h"
 #include "engine/algos.h"
 #include "engine/writers.h"
-#include "runtime/state.h"
 #include "language/codes.h"
+#include "runtime/state.h"
 #include "selftest/selfTests.h"
 #include "text/encoding.h"
 
 namespace Parlune {
 
 namespace {
-
 
 // A rating as "%f" writes it: fixed, six decimals, and a full stop as the
 // decimal point whatever locale a library client set for the process.
@@ -44,8 +43,8 @@ void unitTestNearestAlgo() {
     output("nearest algorithms test\n\n");
     output("show distances for two strings: levensthein and levensthein plus\n\n");
     static const std::vector<std::pair<std::string, std::string>> pairs = {
-        {"test", "test"},  {"test", "tests"}, {"test", "TEST"}, {"test", "testing"},       {"test", "besting"},
-        {"test", "best"},  {"best", "test"},  {"test", "temp"}, {"testing", "testings"},
+        {"test", "test"}, {"test", "tests"}, {"test", "TEST"}, {"test", "testing"},     {"test", "besting"},
+        {"test", "best"}, {"best", "test"},  {"test", "temp"}, {"testing", "testings"},
     };
     for (const auto& pair : pairs) {
         output("'" + pair.first + "' , '" + pair.second + "' : " + rating(levenDistance(pair.first, pair.second)) +
@@ -57,7 +56,8 @@ void unitTestNearestAlgo() {
 void unitTestNearest() {
     output("nearest match test\n\n");
     output("find best matches dist >= 0.6\n\n");
-    static const char* const t1 = "find any tests where a test might be testing and tested stuff is the best of the rest";
+    static const char* const t1 =
+        "find any tests where a test might be testing and tested stuff is the best of the rest";
     static const char* const t3 =
         "tests where we find occurrences in any tests what might be successful and Tests where tests when and why "
         "failtests where";

@@ -13,13 +13,10 @@
 
 namespace Parlune {
 
-LxAccess::LxAccess(const LxAccess& other) {
-    *this = other;
-}
+LxAccess::LxAccess(const LxAccess& other) { *this = other; }
 
 LxAccess& LxAccess::operator=(const LxAccess& other) {
-    if (this == &other)
-        return *this;
+    if (this == &other) return *this;
     reset();
     ownsText = other.ownsText;
     dataSize = other.dataSize;
@@ -40,20 +37,15 @@ LxAccess& LxAccess::operator=(const LxAccess& other) {
     // cheap.
     ownsText = false;
     mode = 1;
-    if (other.file >= 0)
-        file = ::fcntl(other.file, F_DUPFD_CLOEXEC, 0);
-    if (file < 0)
-        setError(ERR_FILE + ", cannot open file '" + other.path + "'");
+    if (other.file >= 0) file = ::fcntl(other.file, F_DUPFD_CLOEXEC, 0);
+    if (file < 0) setError(ERR_FILE + ", cannot open file '" + other.path + "'");
     return *this;
 }
 
-LxAccess::LxAccess(LxAccess&& other) noexcept {
-    *this = std::move(other);
-}
+LxAccess::LxAccess(LxAccess&& other) noexcept { *this = std::move(other); }
 
 LxAccess& LxAccess::operator=(LxAccess&& other) noexcept {
-    if (this == &other)
-        return *this;
+    if (this == &other) return *this;
     reset();
     ownsText = other.ownsText;
     mode = other.mode;
@@ -73,15 +65,11 @@ LxAccess& LxAccess::operator=(LxAccess&& other) noexcept {
     return *this;
 }
 
-LxAccess::~LxAccess() {
-    reset();
-}
+LxAccess::~LxAccess() { reset(); }
 
 void LxAccess::reset() {
-    if (file >= 0)
-        ::close(file);
-    if (ownsText && text)
-        delete text;
+    if (file >= 0) ::close(file);
+    if (ownsText && text) delete text;
     mode = 0;
     text = nullptr;
     file = -1;
@@ -138,13 +126,10 @@ void LxAccess::assignFile(const std::string& filePath) {
     ownsText = false;
 }
 
-std::uint64_t LxAccess::size() {
-    return dataSize;
-}
+std::uint64_t LxAccess::size() { return dataSize; }
 
 void LxAccess::reportFailure() const {
-    if (!errorMsg.empty())
-        return;
+    if (!errorMsg.empty()) return;
     // Set directly: the message was logged when the refill failed.
     errorMsg = ERR_FILE + ", cannot access position (" + std::to_string(failedAt) + ") in file";
     errorExp = errorMsg;
@@ -161,18 +146,15 @@ void LxAccess::fillCache(std::uint64_t pos, std::uint64_t len) {
     cacheBegin = std::max(pos, LOOK_BACK) - LOOK_BACK;
     const std::uint64_t span = len <= WINDOW ? WINDOW : len;
     std::uint64_t want = 0;
-    if (cacheBegin < dataSize)
-        want = std::min(span, dataSize - cacheBegin);
+    if (cacheBegin < dataSize) want = std::min(span, dataSize - cacheBegin);
     cacheEnd = cacheBegin + want - 1;
     // The buffer is reused from refill to refill and file to file; only
     // growth is zero-filled (bytes that the read overwrites at once). A
     // buffer grown far beyond the standard window for one long request is
     // given back once standard windows follow, and growth never copies the
     // old window.
-    if (want <= WINDOW && cache.capacity() > 4 * WINDOW)
-        std::string().swap(cache);
-    if (want > cache.capacity())
-        cache.clear();
+    if (want <= WINDOW && cache.capacity() > 4 * WINDOW) std::string().swap(cache);
+    if (want > cache.capacity()) cache.clear();
     cache.resize(want);
     const std::uint64_t got = file >= 0 && want > 0 ? readAt(file, &cache[0], want, cacheBegin) : 0;
     if (file < 0 || got < want) {
@@ -189,34 +171,29 @@ void LxAccess::fillCache(std::uint64_t pos, std::uint64_t len) {
 
 int LxAccess::get(std::uint64_t pos) {
     if (mode == 0) {
-        if (!text || pos >= text->size())
-            return 0;
+        if (!text || pos >= text->size()) return 0;
         return static_cast<unsigned char>((*text)[pos]);
     }
     if (pos < cacheBegin || pos - cacheBegin >= cache.size()) {
         // At the end of the text with the window already reaching it there is
         // nothing to load: the answer is the terminating zero.
         if (pos >= dataSize && cacheBegin + cache.size() >= dataSize && pos >= cacheBegin) {
-            if (failedAt != NPOS)
-                reportFailure();
+            if (failedAt != NPOS) reportFailure();
             return 0;
         }
         fillCache(pos, WINDOW);
-        if (pos < cacheBegin || pos - cacheBegin >= cache.size())
-            return 0;
+        if (pos < cacheBegin || pos - cacheBegin >= cache.size()) return 0;
     }
     return static_cast<unsigned char>(cache[pos - cacheBegin]);
 }
 
 std::string LxAccess::read() {
-    if (mode == 0)
-        return text ? *text : std::string();
-    if (file < 0)
-        return std::string();
+    if (mode == 0) return text ? *text : std::string();
+    if (file < 0) return std::string();
     std::string whole(dataSize, '\0');
     const std::uint64_t got = dataSize > 0 ? readAt(file, &whole[0], dataSize, 0) : 0;
     if (got < dataSize) {
-        whole.resize(static_cast<std::size_t>(got));   // never pad with zeros
+        whole.resize(static_cast<std::size_t>(got));  // never pad with zeros
         setError(ERR_FILE + ", cannot access position (" + std::to_string(got) + ") in file");
     }
     return whole;
@@ -224,66 +201,51 @@ std::string LxAccess::read() {
 
 std::string LxAccess::substr(std::uint64_t pos, std::uint64_t len) {
     clearError();
-    if (failedAt != NPOS)
-        reportFailure();    // a failed read stays the run's error
+    if (failedAt != NPOS) reportFailure();  // a failed read stays the run's error
     if (mode == 0) {
-        if (!text || pos >= text->size())
-            return std::string();
+        if (!text || pos >= text->size()) return std::string();
         return text->substr(pos, len);
     }
-    if (len == 0 || pos >= dataSize)
-        return std::string();
-    std::uint64_t need = std::min(len, dataSize - pos);     // bytes that exist
+    if (len == 0 || pos >= dataSize) return std::string();
+    std::uint64_t need = std::min(len, dataSize - pos);  // bytes that exist
     if (pos < cacheBegin || pos - cacheBegin + need > cache.size()) {
         fillCache(pos, len > NPOS - LOOK_BACK ? NPOS : len + LOOK_BACK);
-        if (failedAt != NPOS)
-            return std::string();
+        if (failedAt != NPOS) return std::string();
     }
-    if (pos < cacheBegin || pos - cacheBegin >= cache.size())
-        return std::string();
+    if (pos < cacheBegin || pos - cacheBegin >= cache.size()) return std::string();
     return cache.substr(pos - cacheBegin, len);
 }
 
 std::uint64_t LxAccess::find(const std::string& needle, std::uint64_t start) {
     if (mode == 0) {
-        if (!text)
-            return NPOS;
-        if (needle.empty())
-            return start <= text->size() ? start : NPOS;
-        if (start >= text->size() || needle.size() > text->size() - start)
-            return NPOS;
+        if (!text) return NPOS;
+        if (needle.empty()) return start <= text->size() ? start : NPOS;
+        if (start >= text->size() || needle.size() > text->size() - start) return NPOS;
         const void* hit = memmem(text->data() + start, text->size() - start, needle.data(), needle.size());
         return hit ? static_cast<std::uint64_t>(static_cast<const char*>(hit) - text->data()) : NPOS;
     }
-    if (failedAt != NPOS)
-        reportFailure();
+    if (failedAt != NPOS) reportFailure();
     const std::uint64_t n = dataSize;
     const std::uint64_t m = needle.size();
-    if (start >= n)
-        return NPOS;
-    if (m == 0)
-        return start;
+    if (start >= n) return NPOS;
+    if (m == 0) return start;
     bool refilled = false;
     for (;;) {
         if (start >= cacheBegin && start - cacheBegin + m <= cache.size()) {
             const char* base = cache.data();
             std::uint64_t from = start - cacheBegin;
             const void* hit = memmem(base + from, cache.size() - from, needle.data(), m);
-            if (hit)
-                return cacheBegin + static_cast<std::uint64_t>(static_cast<const char*>(hit) - base);
-            std::uint64_t windowEnd = cacheBegin + cache.size();    // one past the window
-            if (windowEnd >= n)
-                return NPOS;
+            if (hit) return cacheBegin + static_cast<std::uint64_t>(static_cast<const char*>(hit) - base);
+            std::uint64_t windowEnd = cacheBegin + cache.size();  // one past the window
+            if (windowEnd >= n) return NPOS;
             // The next untested start: a needle straddling the window's end
             // is found in the next window, which repeats its last bytes.
             start = windowEnd - m + 1;
             refilled = false;
             continue;
         }
-        if (m > n - start)
-            return NPOS;
-        if (refilled)
-            return NPOS;      // the refill could not bring the range in (short read)
+        if (m > n - start) return NPOS;
+        if (refilled) return NPOS;  // the refill could not bring the range in (short read)
         // A needle longer than the standard window gets a window of twice its
         // length, so that each refill still moves the search on by a needle.
         fillCache(start, m <= WINDOW - LOOK_BACK ? WINDOW : 2 * m + LOOK_BACK);
@@ -301,8 +263,7 @@ const char* LxAccess::window(std::uint64_t pos, std::uint64_t len, std::uint64_t
         return text->data() + pos;
     }
     if (pos >= dataSize) {
-        if (failedAt != NPOS)
-            reportFailure();
+        if (failedAt != NPOS) reportFailure();
         avail = 0;
         return "";
     }
@@ -328,8 +289,7 @@ const char* LxAccess::windowBack(std::uint64_t pos, std::uint64_t& before) {
         return text->data() + pos;
     }
     if (pos >= dataSize) {
-        if (failedAt != NPOS)
-            reportFailure();
+        if (failedAt != NPOS) reportFailure();
         before = 0;
         return "";
     }
@@ -359,4 +319,4 @@ void LxAccess::view(const char*& data, std::uint64_t& begin, std::uint64_t& coun
     count = cache.size();
 }
 
-} // namespace Parlune
+}  // namespace Parlune

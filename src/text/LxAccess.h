@@ -22,15 +22,15 @@ namespace Parlune {
 // again.
 class LxAccess {
 public:
-    bool ownsText = false;            // `text` is a copy owned by this accessor
-    std::uint8_t mode = 0;            // 0 string mode, 1 file mode
-    std::string* text = nullptr;      // string mode: the text read
-    int file = -1;                    // file mode: the open file's descriptor (always owned); -1 for none
-    std::uint64_t dataSize = 0;       // size of the source, taken at assignment (less once a refill came back short)
-    std::uint64_t cacheBegin = 0;     // file offset of the first cached byte
-    std::uint64_t cacheEnd = 0;       // file offset of the last cached byte (inclusive)
-    std::string cache;                // the cached window of the file, reused by every refill
-    std::string path;                 // file mode: the path, for the messages
+    bool ownsText = false;          // `text` is a copy owned by this accessor
+    std::uint8_t mode = 0;          // 0 string mode, 1 file mode
+    std::string* text = nullptr;    // string mode: the text read
+    int file = -1;                  // file mode: the open file's descriptor (always owned); -1 for none
+    std::uint64_t dataSize = 0;     // size of the source, taken at assignment (less once a refill came back short)
+    std::uint64_t cacheBegin = 0;   // file offset of the first cached byte
+    std::uint64_t cacheEnd = 0;     // file offset of the last cached byte (inclusive)
+    std::string cache;              // the cached window of the file, reused by every refill
+    std::string path;               // file mode: the path, for the messages
     std::uint64_t failedAt = NPOS;  // the position whose refill came back short; NPOS for none
 
     // Standard window: WINDOW bytes, starting LOOK_BACK bytes before the
@@ -105,4 +105,4 @@ private:
     void reportFailure() const;
 };
 
-} // namespace Parlune
+}  // namespace Parlune

@@ -1,9 +1,9 @@
 #include "text/charclass.h"
 
+#include <Poco/Unicode.h>
+
 #include <set>
 #include <string>
-
-#include <Poco/Unicode.h>
 
 #include "language/codes.h"
 #include "runtime/state.h"
@@ -19,14 +19,11 @@ namespace {
 // indexed for them.
 Poco::Unicode::CharacterCategory category(char32_t cp) {
     if (cp < 0x80) {
-        if ((cp >= 'a' && cp <= 'z') || (cp >= 'A' && cp <= 'Z'))
-            return Poco::Unicode::UCP_LETTER;
-        if (cp >= '0' && cp <= '9')
-            return Poco::Unicode::UCP_NUMBER;
-        return Poco::Unicode::UCP_OTHER;   // neither letter nor number is all that matters
+        if ((cp >= 'a' && cp <= 'z') || (cp >= 'A' && cp <= 'Z')) return Poco::Unicode::UCP_LETTER;
+        if (cp >= '0' && cp <= '9') return Poco::Unicode::UCP_NUMBER;
+        return Poco::Unicode::UCP_OTHER;  // neither letter nor number is all that matters
     }
-    if (cp > 0x10FFFF)
-        return Poco::Unicode::UCP_OTHER;
+    if (cp > 0x10FFFF) return Poco::Unicode::UCP_OTHER;
     Poco::Unicode::CharacterProperties props;
     Poco::Unicode::properties(static_cast<int>(cp), props);
     return props.category;
@@ -35,8 +32,7 @@ Poco::Unicode::CharacterCategory category(char32_t cp) {
 bool inList(char32_t cp, const std::vector<std::string>& list) {
     std::string bytes = cp > 0x10FFFF ? std::string() : toString(cp);
     for (const std::string& entry : list)
-        if (entry == bytes)
-            return true;
+        if (entry == bytes) return true;
     return false;
 }
 
@@ -45,29 +41,23 @@ struct DigitSets {
     std::set<char32_t> octChars;
     std::set<char32_t> binChars;
     DigitSets() {
-        for (char32_t c = U'0'; c <= U'9'; ++c)
-            hexChars.insert(c);
-        for (char32_t c = U'a'; c <= U'f'; ++c)
-            hexChars.insert(c);
-        for (char32_t c = U'A'; c <= U'F'; ++c)
-            hexChars.insert(c);
-        for (char32_t c = U'0'; c <= U'7'; ++c)
-            octChars.insert(c);
+        for (char32_t c = U'0'; c <= U'9'; ++c) hexChars.insert(c);
+        for (char32_t c = U'a'; c <= U'f'; ++c) hexChars.insert(c);
+        for (char32_t c = U'A'; c <= U'F'; ++c) hexChars.insert(c);
+        for (char32_t c = U'0'; c <= U'7'; ++c) octChars.insert(c);
         binChars.insert(U'0');
         binChars.insert(U'1');
     }
 };
 
 const DigitSets& digitSets() {
-    static const DigitSets sets;   // built once, on first use, thread-safe
+    static const DigitSets sets;  // built once, on first use, thread-safe
     return sets;
 }
 
-} // namespace
+}  // namespace
 
-bool isLetter(char32_t cp) {
-    return category(cp) == Poco::Unicode::UCP_LETTER;
-}
+bool isLetter(char32_t cp) { return category(cp) == Poco::Unicode::UCP_LETTER; }
 
 bool isAlphaNum(char32_t cp) {
     auto cat = category(cp);
@@ -76,14 +66,10 @@ bool isAlphaNum(char32_t cp) {
 
 bool isDigit(char32_t cp, bool* attr) {
     const DigitSets& sets = digitSets();
-    if (config.translateDigits)
-        convertDigit(cp);
-    if (attr && attr[ATTR_HEX])
-        return sets.hexChars.count(cp) != 0;
-    if (attr && attr[ATTR_OCT])
-        return sets.octChars.count(cp) != 0;
-    if (attr && attr[ATTR_BIN])
-        return sets.binChars.count(cp) != 0;
+    if (config.translateDigits) convertDigit(cp);
+    if (attr && attr[ATTR_HEX]) return sets.hexChars.count(cp) != 0;
+    if (attr && attr[ATTR_OCT]) return sets.octChars.count(cp) != 0;
+    if (attr && attr[ATTR_BIN]) return sets.binChars.count(cp) != 0;
     return category(cp) == Poco::Unicode::UCP_NUMBER;
 }
 
@@ -114,4 +100,4 @@ bool isClass(char32_t cp, unsigned short classId) {
     }
 }
 
-} // namespace Parlune
+}  // namespace Parlune

@@ -32,4 +32,4 @@ bool isDigit(char32_t cp, bool* attr);
 // for an unknown id. Reads the thread's `sentenceEnd` and `separators`.
 bool isClass(char32_t cp, unsigned short classId);
 
-} // namespace Parlune
+}  // namespace Parlune

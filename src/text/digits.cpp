@@ -70,14 +70,14 @@ constexpr char32_t ideographSets[][10] = {
 };
 
 std::map<char32_t, char32_t> buildDigits() {
-  std::map<char32_t, char32_t> m;
-  for (char32_t zero : consecutiveZeros) {
-    for (char32_t d = 0; d < 10; ++d) m.emplace(zero + d, U'0' + d);
-  }
-  for (const auto& set : ideographSets) {
-    for (char32_t d = 0; d < 10; ++d) m.emplace(set[d], U'0' + d);
-  }
-  return m;
+    std::map<char32_t, char32_t> m;
+    for (char32_t zero : consecutiveZeros) {
+        for (char32_t d = 0; d < 10; ++d) m.emplace(zero + d, U'0' + d);
+    }
+    for (const auto& set : ideographSets) {
+        for (char32_t d = 0; d < 10; ++d) m.emplace(set[d], U'0' + d);
+    }
+    return m;
 }
 
 }  // namespace
@@ -85,24 +85,24 @@ std::map<char32_t, char32_t> buildDigits() {
 const std::map<char32_t, char32_t> digits = buildDigits();
 
 bool convertDigit(char32_t& c) {
-  const auto it = digits.find(c);
-  if (it == digits.end()) return false;
-  c = it->second;
-  return true;
+    const auto it = digits.find(c);
+    if (it == digits.end()) return false;
+    c = it->second;
+    return true;
 }
 
 void convertStrDigits(std::string& text) {
-  std::string result;
-  result.reserve(text.size());
-  std::uint64_t pos = 0;
-  while (pos < text.size()) {
-    char32_t cp = 0;
-    const std::size_t len = getCP(text, pos, cp);
-    convertDigit(cp);
-    result += toString(cp);
-    pos += len;
-  }
-  text.swap(result);
+    std::string result;
+    result.reserve(text.size());
+    std::uint64_t pos = 0;
+    while (pos < text.size()) {
+        char32_t cp = 0;
+        const std::size_t len = getCP(text, pos, cp);
+        convertDigit(cp);
+        result += toString(cp);
+        pos += len;
+    }
+    text.swap(result);
 }
 
 }  // namespace Parlune

@@ -31,26 +31,24 @@ const std::string NO_VERSION = "NULL";
 
 // Extensions of files that are searched as they are.
 const std::vector<std::string> plainExtensions{
-    "txt", "rtf", "ini", "cfg", "c",  "h",  "cpp", "hpp", "cs",   "java",   "js",   "class", "php", "sh", "cgi",
-    "pl",  "py",  "vb",  "swift", "rs", "go", "kt",  "r",   "rb", "ts", "matlab", "json", "css", "xml"};
+    "txt", "rtf", "ini", "cfg",   "c",  "h",  "cpp", "hpp", "cs", "java", "js",     "class", "php", "sh", "cgi",
+    "pl",  "py",  "vb",  "swift", "rs", "go", "kt",  "r",   "rb", "ts",   "matlab", "json",  "css", "xml"};
 
 // Extensions the document converter reads, with the input format it is told.
 const std::vector<std::pair<std::string, std::string>> converterFormats{
-    {"bib", "bibtex"}, {"bst", "biblatex"}, {"jats", "bits"}, {"csv", "csv"},
-    {"dbk", "docbook"}, {"docx", "docx"},   {"md", "markdown"}, {"odt", "odt"}};
+    {"bib", "bibtex"},  {"bst", "biblatex"}, {"jats", "bits"},   {"csv", "csv"},
+    {"dbk", "docbook"}, {"docx", "docx"},    {"md", "markdown"}, {"odt", "odt"}};
 
 // The lower-cased extension of the last path component, without its dot.
 std::string extensionOf(const std::string& path) {
     std::string extension = std::filesystem::path(path).filename().extension().string();
-    if (!extension.empty() && extension[0] == '.')
-        extension.erase(0, 1);
+    if (!extension.empty() && extension[0] == '.') extension.erase(0, 1);
     return lowerText(extension);
 }
 
 // A document name starting with "-" would be read as an option.
 std::string asArgument(const std::string& path) {
-    if (!path.empty() && path[0] == '-')
-        return "./" + path;
+    if (!path.empty() && path[0] == '-') return "./" + path;
     return path;
 }
 
@@ -60,12 +58,10 @@ std::string asArgument(const std::string& path) {
 std::string makeTempFile() {
     std::error_code ec;
     std::filesystem::path folder = std::filesystem::temp_directory_path(ec);
-    if (ec || folder.empty())
-        folder = "/tmp";
+    if (ec || folder.empty()) folder = "/tmp";
     std::string name = (folder / "parlune-XXXXXX").string();
     const int fd = mkstemp(name.data());
-    if (fd < 0)
-        return std::string();
+    if (fd < 0) return std::string();
     close(fd);
     return name;
 }
@@ -79,8 +75,7 @@ std::string convert(const std::string& program, std::vector<std::string> argumen
         return NO_VERSION;
     }
     arguments[outputIndex] = output;
-    if (callSystem(program, arguments))
-        return output;
+    if (callSystem(program, arguments)) return output;
     std::error_code ec;
     std::filesystem::remove(output, ec);
     return NO_VERSION;
@@ -104,8 +99,7 @@ int getFileEncoding(std::string& fileSpec) {
     // would take them from whoever reads it next, or wait for a writer. It
     // has no mark to go by, so the thread's encoding holds; whether it may
     // be read or written at all is decided where that happens.
-    if (pathKind(fileSpec) == PathKind::other)
-        return encoding;
+    if (pathKind(fileSpec) == PathKind::other) return encoding;
     // Only the first bytes matter: a mark is at most three bytes long.
     std::uint64_t size = 0;
     OpenFailure why = OpenFailure::none;
@@ -131,18 +125,15 @@ int getEncID(std::string& name) {
 }
 
 std::string decodeFile(const std::string& path) {
-    if (pathKind(path) != PathKind::regular)
-        return NO_VERSION;
+    if (pathKind(path) != PathKind::regular) return NO_VERSION;
     return decodeRegularFile(path);
 }
 
 std::string decodeRegularFile(const std::string& path) {
     const std::string extension = extensionOf(path);
     for (const std::string& plain : plainExtensions)
-        if (extension == plain)
-            return path;
-    if (extension == "pdf")
-        return convert(config.pdfReader, {asArgument(path), std::string()}, 1);
+        if (extension == plain) return path;
+    if (extension == "pdf") return convert(config.pdfReader, {asArgument(path), std::string()}, 1);
     for (const auto& format : converterFormats)
         if (extension == format.first)
             return convert(config.frmReader,
@@ -162,8 +153,7 @@ bool callSystem(const std::string& program, const std::vector<std::string>& argu
     owned.insert(owned.end(), arguments.begin(), arguments.end());
     std::vector<char*> argv;
     argv.reserve(owned.size() + 1);
-    for (std::string& argument : owned)
-        argv.push_back(argument.data());
+    for (std::string& argument : owned) argv.push_back(argument.data());
     argv.push_back(nullptr);
 
     pid_t child = 0;
@@ -183,8 +173,7 @@ bool callSystem(const std::string& program, const std::vector<std::string>& argu
             return false;
         }
     }
-    if (WIFEXITED(status) && WEXITSTATUS(status) == 0)
-        return true;
+    if (WIFEXITED(status) && WEXITSTATUS(status) == 0) return true;
     setError(ERR_SYSTEM + ", shell not found");
     return false;
 }

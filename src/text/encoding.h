@@ -190,16 +190,16 @@ namespace Parlune {
 // conversion instead of being dropped or replaced.
 
 enum class ConvertStop {
-  Done,     // the whole piece is converted
-  Cut,      // the piece ends inside a character: give its bytes again with the next piece
-  Invalid,  // the bytes at `used` are no character of the source encoding
-  NoForm,   // the character at `used` has no form in the target encoding
+    Done,     // the whole piece is converted
+    Cut,      // the piece ends inside a character: give its bytes again with the next piece
+    Invalid,  // the bytes at `used` are no character of the source encoding
+    NoForm,   // the character at `used` has no form in the target encoding
 };
 
 struct ConvertStep {
-  std::size_t used = 0;     // input bytes converted (the stop lies there)
-  std::size_t written = 0;  // output bytes written
-  ConvertStop stop = ConvertStop::Done;
+    std::size_t used = 0;     // input bytes converted (the stop lies there)
+    std::size_t written = 0;  // output bytes written
+    ConvertStop stop = ConvertStop::Done;
 };
 
 // Output room convertStrict needs for an input of `size` bytes.

@@ -18,37 +18,28 @@ thread_local const std::string* knownRegular = nullptr;
 
 }  // namespace
 
-KnownRegularFile::KnownRegularFile(const std::string& path) {
-    knownRegular = &path;
-}
+KnownRegularFile::KnownRegularFile(const std::string& path) { knownRegular = &path; }
 
-KnownRegularFile::~KnownRegularFile() {
-    knownRegular = nullptr;
-}
+KnownRegularFile::~KnownRegularFile() { knownRegular = nullptr; }
 
 PathKind pathKind(const std::string& path) {
     struct stat status {};
-    if (::stat(path.c_str(), &status) != 0)
-        return PathKind::missing;
-    if (S_ISREG(status.st_mode))
-        return PathKind::regular;
-    if (S_ISDIR(status.st_mode))
-        return PathKind::folder;
+    if (::stat(path.c_str(), &status) != 0) return PathKind::missing;
+    if (S_ISREG(status.st_mode)) return PathKind::regular;
+    if (S_ISDIR(status.st_mode)) return PathKind::folder;
     return PathKind::other;
 }
 
 int openRegularFile(const std::string& path, std::uint64_t& size, OpenFailure& why) {
     size = 0;
     why = OpenFailure::cannotOpen;
-    if (path.empty())
-        return -1;
+    if (path.empty()) return -1;
     const PathKind kind = knownRegular != nullptr && *knownRegular == path ? PathKind::regular : pathKind(path);
     if (kind == PathKind::other) {
         why = OpenFailure::notRegular;
         return -1;
     }
-    if (kind != PathKind::regular)
-        return -1;
+    if (kind != PathKind::regular) return -1;
     // Non-blocking: should the path have become a FIFO since the status was
     // taken, the open must not wait for a writer (reading a regular file is
     // not affected by the flag).
@@ -56,16 +47,14 @@ int openRegularFile(const std::string& path, std::uint64_t& size, OpenFailure& w
     do {
         fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
     } while (fd < 0 && errno == EINTR);
-    if (fd < 0)
-        return -1;
+    if (fd < 0) return -1;
     struct stat status {};
     if (::fstat(fd, &status) != 0) {
         ::close(fd);
         return -1;
     }
     if (!S_ISREG(status.st_mode)) {
-        if (!S_ISDIR(status.st_mode))
-            why = OpenFailure::notRegular;
+        if (!S_ISDIR(status.st_mode)) why = OpenFailure::notRegular;
         ::close(fd);
         return -1;
     }
@@ -80,17 +69,13 @@ std::uint64_t readAt(int fd, char* into, std::uint64_t count, std::uint64_t offs
         // One call reads at most about 2 GB on Linux; ask in pieces below that.
         const std::uint64_t ask = std::min<std::uint64_t>(count - got, 1ULL << 30);
         const ssize_t n = ::pread(fd, into + got, static_cast<std::size_t>(ask), static_cast<off_t>(offset + got));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            break;
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
         got += static_cast<std::uint64_t>(n);
     }
     return got;
 }
 
-std::string notRegularMessage(const std::string& path) {
-    return ERR_FILE + ", not a regular file '" + path + "'";
-}
+std::string notRegularMessage(const std::string& path) { return ERR_FILE + ", not a regular file '" + path + "'"; }
 
 }  // namespace Parlune

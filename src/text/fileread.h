@@ -19,10 +19,10 @@ enum class OpenFailure {
 // The kind of thing a path leads to (symbolic links followed), found without
 // opening it.
 enum class PathKind {
-    missing,   // nothing there, or its status cannot be read
+    missing,  // nothing there, or its status cannot be read
     regular,
     folder,
-    other      // FIFO, device, socket
+    other  // FIFO, device, socket
 };
 PathKind pathKind(const std::string& path);
 

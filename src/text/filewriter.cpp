@@ -50,12 +50,10 @@ bool finalTarget(const std::string& path, std::string& target) {
     target = path;
     for (int hops = 0; hops <= MAX_LINKS; ++hops) {
         struct stat info {};
-        if (lstat(target.c_str(), &info) != 0 || !S_ISLNK(info.st_mode))
-            return true;
+        if (lstat(target.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) return true;
         std::string link(PATH_MAX, '\0');
         const ssize_t n = readlink(target.c_str(), link.data(), link.size());
-        if (n <= 0 || static_cast<std::size_t>(n) >= link.size())
-            return false;
+        if (n <= 0 || static_cast<std::size_t>(n) >= link.size()) return false;
         link.resize(static_cast<std::size_t>(n));
         target = link.front() == '/' ? link : folderOf(target) + link;
     }
@@ -64,9 +62,7 @@ bool finalTarget(const std::string& path, std::string& target) {
 
 }  // namespace
 
-FileWriter::~FileWriter() {
-    abort();
-}
+FileWriter::~FileWriter() { abort(); }
 
 bool FileWriter::open(const std::string& path, int newMode) {
     abort();
@@ -85,8 +81,7 @@ bool FileWriter::open(const std::string& path, int newMode) {
         fail(WriteStatus::CannotOpen);
         return false;
     }
-    if (found && !S_ISREG(reached.st_mode))
-        return openInPlace(path, 0);
+    if (found && !S_ISREG(reached.st_mode)) return openInPlace(path, 0);
     if (!finalTarget(path, target_)) {
         fail(WriteStatus::CannotOpen);
         return false;
@@ -118,29 +113,25 @@ bool FileWriter::open(const std::string& path, int newMode) {
     }
     // The new file gets the rights (and, where allowed, the owner) of the
     // file it replaces; a new file those of any file made here.
-    const mode_t mode = exists        ? info.st_mode & 07777
-                       : newMode >= 0 ? static_cast<mode_t>(newMode) & 07777
-                                      : 0666 & ~currentUmask();
+    const mode_t mode = exists         ? info.st_mode & 07777
+                        : newMode >= 0 ? static_cast<mode_t>(newMode) & 07777
+                                       : 0666 & ~currentUmask();
     if (fchmod(fd_, mode) != 0) {
         fail(WriteStatus::CannotOpen);
         return false;
     }
-    if (exists && (info.st_uid != geteuid() || info.st_gid != getegid()))
-        (void)!fchown(fd_, info.st_uid, info.st_gid);
+    if (exists && (info.st_uid != geteuid() || info.st_gid != getegid())) (void)!fchown(fd_, info.st_uid, info.st_gid);
     return true;
 }
 
 bool FileWriter::append(std::string_view bytes) {
-    if (fd_ < 0 || status_ != WriteStatus::Ok)
-        return false;
+    if (fd_ < 0 || status_ != WriteStatus::Ok) return false;
     if (buffer_.size() + bytes.size() <= BUFFER_SIZE) {
-        if (buffer_.capacity() < BUFFER_SIZE)
-            buffer_.reserve(BUFFER_SIZE);
+        if (buffer_.capacity() < BUFFER_SIZE) buffer_.reserve(BUFFER_SIZE);
         buffer_.append(bytes.data(), bytes.size());
         return true;
     }
-    if (!flushBuffer())
-        return false;
+    if (!flushBuffer()) return false;
     if (bytes.size() < BUFFER_SIZE) {
         buffer_.append(bytes.data(), bytes.size());
         return true;
@@ -150,8 +141,7 @@ bool FileWriter::append(std::string_view bytes) {
 
 bool FileWriter::commit() {
     if (fd_ < 0 || status_ != WriteStatus::Ok || !flushBuffer()) {
-        if (status_ == WriteStatus::Ok)
-            status_ = WriteStatus::CannotWrite;
+        if (status_ == WriteStatus::Ok) status_ = WriteStatus::CannotWrite;
         abort();
         return false;
     }
@@ -189,8 +179,7 @@ void FileWriter::abort() {
 }
 
 bool FileWriter::flushBuffer() {
-    if (buffer_.empty())
-        return status_ == WriteStatus::Ok;
+    if (buffer_.empty()) return status_ == WriteStatus::Ok;
     const bool good = writeOut(buffer_.data(), buffer_.size());
     buffer_.clear();
     return good;
@@ -199,8 +188,7 @@ bool FileWriter::flushBuffer() {
 bool FileWriter::writeOut(const char* data, std::size_t size) {
     while (size > 0) {
         const ssize_t n = write(fd_, data, size);
-        if (n < 0 && errno == EINTR)
-            continue;
+        if (n < 0 && errno == EINTR) continue;
         if (n <= 0) {
             // The rest of the file is useless: it goes at once, so that a
             // full disk gets its room back before the caller reports.
@@ -215,8 +203,7 @@ bool FileWriter::writeOut(const char* data, std::size_t size) {
 
 bool FileWriter::openInPlace(const std::string& path, int flags) {
     fd_ = ::open(path.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY | flags);
-    if (fd_ < 0)
-        fail(WriteStatus::CannotOpen);
+    if (fd_ < 0) fail(WriteStatus::CannotOpen);
     return fd_ >= 0;
 }
 
@@ -227,8 +214,7 @@ void FileWriter::fail(WriteStatus why) {
 
 WriteStatus writeFileSafely(const std::string& path, std::string_view bytes) {
     FileWriter writer;
-    if (writer.open(path) && writer.append(bytes))
-        writer.commit();
+    if (writer.open(path) && writer.append(bytes)) writer.commit();
     return writer.status();
 }
 

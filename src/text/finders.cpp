@@ -1,9 +1,9 @@
 #include "text/finders.h"
 
+#include <Poco/Unicode.h>
+
 #include <algorithm>
 #include <cstring>
-
-#include <Poco/Unicode.h>
 
 #ifdef __SSE2__
 #include <emmintrin.h>
@@ -25,31 +25,23 @@ constexpr unsigned char LF = 0x0A;
 // Case mappings that keep values above U+10FFFF (the invalid marker among
 // them) away from POCO's tables, which are not indexed for them.
 inline char32_t upperCP(char32_t cp) {
-    if (cp < 0x80)
-        return (cp >= 'a' && cp <= 'z') ? cp - 32 : cp;
-    if (cp > 0x10FFFF)
-        return cp;
+    if (cp < 0x80) return (cp >= 'a' && cp <= 'z') ? cp - 32 : cp;
+    if (cp > 0x10FFFF) return cp;
     return static_cast<char32_t>(Poco::Unicode::toUpper(static_cast<int>(cp)));
 }
 
 inline char32_t lowerCP(char32_t cp) {
-    if (cp < 0x80)
-        return (cp >= 'A' && cp <= 'Z') ? cp + 32 : cp;
-    if (cp > 0x10FFFF)
-        return cp;
+    if (cp < 0x80) return (cp >= 'A' && cp <= 'Z') ? cp + 32 : cp;
+    if (cp > 0x10FFFF) return cp;
     return static_cast<char32_t>(Poco::Unicode::toLower(static_cast<int>(cp)));
 }
 
-inline unsigned char lowerASCII(unsigned char b) {
-    return (b >= 'A' && b <= 'Z') ? b + 32 : b;
-}
+inline unsigned char lowerASCII(unsigned char b) { return (b >= 'A' && b <= 'Z') ? b + 32 : b; }
 
 // The bytes of s stand at pos.
 bool startsAt(LxAccess& a, std::uint64_t pos, const std::string& s) {
-    if (s.empty())
-        return true;
-    if (pos >= a.size() || s.size() > a.size() - pos)
-        return false;
+    if (s.empty()) return true;
+    if (pos >= a.size() || s.size() > a.size() - pos) return false;
     std::uint64_t avail;
     const char* p = a.window(pos, s.size(), avail);
     return avail >= s.size() && std::memcmp(p, s.data(), s.size()) == 0;
@@ -77,10 +69,10 @@ std::string upperUTF8(const std::string& text) {
 }
 
 struct CaseNeedle {
-    std::string upper;          // the needle upper-cased
-    std::string lowerAscii;     // upper with A-Z made a-z (used when upper is ASCII)
-    bool ascii = true;          // upper holds only ASCII bytes
-    char32_t first = 0;         // upper-cased first code point of the needle
+    std::string upper;       // the needle upper-cased
+    std::string lowerAscii;  // upper with A-Z made a-z (used when upper is ASCII)
+    bool ascii = true;       // upper holds only ASCII bytes
+    char32_t first = 0;      // upper-cased first code point of the needle
 };
 
 CaseNeedle prepareNeedle(const std::string& needle) {
@@ -89,8 +81,7 @@ CaseNeedle prepareNeedle(const std::string& needle) {
     n.lowerAscii = n.upper;
     for (char& ch : n.lowerAscii) {
         auto b = static_cast<unsigned char>(ch);
-        if (b >= 0x80)
-            n.ascii = false;
+        if (b >= 0x80) n.ascii = false;
         ch = static_cast<char>(lowerASCII(b));
     }
     n.first = upperCP(fromString(needle));
@@ -106,13 +97,10 @@ bool equalICase(const unsigned char* t, const CaseNeedle& n) {
         std::size_t i = 0;
         for (; i < m; ++i) {
             unsigned char b = t[i];
-            if (b >= 0x80)
-                break;
-            if (lowerASCII(b) != static_cast<unsigned char>(n.lowerAscii[i]))
-                return false;
+            if (b >= 0x80) break;
+            if (lowerASCII(b) != static_cast<unsigned char>(n.lowerAscii[i])) return false;
         }
-        if (i == m)
-            return true;
+        if (i == m) return true;
     }
     const auto* u = reinterpret_cast<const unsigned char*>(n.upper.data());
     std::size_t i = 0, j = 0;
@@ -124,8 +112,7 @@ bool equalICase(const unsigned char* t, const CaseNeedle& n) {
         l2 = std::min(l2, m - j);
         if (c1 == INVALID_CP && c2 == INVALID_CP) {
             // Ill-formed bytes match only the same bytes.
-            if (l1 != l2 || std::memcmp(t + i, u + j, l1) != 0)
-                return false;
+            if (l1 != l2 || std::memcmp(t + i, u + j, l1) != 0) return false;
         } else if (lowerCP(c1) != lowerCP(c2)) {
             return false;
         }
@@ -161,8 +148,7 @@ const unsigned char* findEither(const unsigned char* p, const unsigned char* end
     }
 #endif
     for (; p < end; ++p)
-        if (*p == x || *p == y)
-            return p;
+        if (*p == x || *p == y) return p;
     return end;
 }
 
@@ -171,14 +157,12 @@ const unsigned char* findHigh(const unsigned char* p, const unsigned char* end) 
 #ifdef __SSE2__
     while (end - p >= 16) {
         int mask = _mm_movemask_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)));
-        if (mask)
-            return p + __builtin_ctz(static_cast<unsigned>(mask));
+        if (mask) return p + __builtin_ctz(static_cast<unsigned>(mask));
         p += 16;
     }
 #endif
     for (; p < end; ++p)
-        if (*p >= 0x80)
-            return p;
+        if (*p >= 0x80) return p;
     return end;
 }
 
@@ -196,23 +180,19 @@ std::uint64_t scanCase(const unsigned char* buf, std::uint64_t base, std::uint64
         unsigned char y = lowerASCII(x);
         for (;;) {
             p = findEither(p, stop, x, y);
-            if (p >= stop)
-                return NPOS;
-            if (equalICase(p, n))
-                return base + static_cast<std::uint64_t>(p - buf);
+            if (p >= stop) return NPOS;
+            if (equalICase(p, n)) return base + static_cast<std::uint64_t>(p - buf);
             ++p;
         }
     }
     // Otherwise only a byte of 0x80 or more can start the first code point.
     for (;;) {
         p = findHigh(p, stop);
-        if (p >= stop)
-            return NPOS;
+        if (p >= stop) return NPOS;
         std::uint64_t q = base + static_cast<std::uint64_t>(p - buf);
         char32_t d;
         decodeCP(reinterpret_cast<const char*>(p), limitEnd - q, d);
-        if (upperCP(d) == n.first && equalICase(p, n))
-            return q;
+        if (upperCP(d) == n.first && equalICase(p, n)) return q;
         ++p;
     }
 }
@@ -226,12 +206,10 @@ std::uint64_t lastNonBlankBefore(LxAccess& a, std::uint64_t pos) {
     while (q > 0) {
         std::uint64_t before;
         const char* p = a.windowBack(q - 1, before);
-        if (before == 0)
-            return NPOS;
+        if (before == 0) return NPOS;
         const auto* s = reinterpret_cast<const unsigned char*>(p);
         for (std::uint64_t i = 0; i < before; ++i) {
-            if (*(s - i) > 0x20)
-                return q - 1 - i;
+            if (*(s - i) > 0x20) return q - 1 - i;
         }
         q -= before;
     }
@@ -239,31 +217,25 @@ std::uint64_t lastNonBlankBefore(LxAccess& a, std::uint64_t pos) {
 }
 
 bool nextIsDigit(LxAccess& a, std::uint64_t next, bool* attr) {
-    if (next >= a.size())
-        return false;
+    if (next >= a.size()) return false;
     return isDigit(getCP(a, next), attr);
 }
 
-} // namespace
+}  // namespace
 
 std::uint64_t testBOL(LxAccess& text, std::uint64_t pos) {
-    if (pos == 0)
-        return 0;
-    if (pos > text.size())
-        return NPOS;
+    if (pos == 0) return 0;
+    if (pos > text.size()) return NPOS;
     int b = text.get(pos - 1);
     return (b == CR || b == LF) ? pos : NPOS;
 }
 
 std::uint64_t findEOL(LxAccess& text, std::uint64_t pos) {
     const std::uint64_t size = text.size();
-    if (pos >= size)
-        return NPOS;
-    if (pos + 1 == size)
-        return pos;
+    if (pos >= size) return NPOS;
+    if (pos + 1 == size) return pos;
     int b = text.get(pos);
-    if (b == CR && text.get(pos + 1) == LF)
-        return pos + 1;
+    if (b == CR && text.get(pos + 1) == LF) return pos + 1;
     return (b == CR || b == LF) ? pos : NPOS;
 }
 
@@ -273,12 +245,9 @@ std::uint64_t findBOMark(LxAccess& text, std::uint64_t pos) {
 }
 
 int getBOMEncoding(LxAccess& text, std::uint64_t pos) {
-    if (startsAt(text, pos, std::string("\xFE\xFF")))
-        return 4;
-    if (startsAt(text, pos, std::string("\xFF\xFE")))
-        return 3;
-    if (startsAt(text, pos, std::string("\xEF\xBB\xBF")))
-        return 2;
+    if (startsAt(text, pos, std::string("\xFE\xFF"))) return 4;
+    if (startsAt(text, pos, std::string("\xFF\xFE"))) return 3;
+    if (startsAt(text, pos, std::string("\xEF\xBB\xBF"))) return 2;
     return 1;
 }
 
@@ -287,26 +256,21 @@ std::uint64_t findStr(LxAccess& text, const std::string& needle, std::uint64_t s
 }
 
 std::uint64_t findStrCase(const std::string& text, const std::string& needle, std::uint64_t start) {
-    if (needle.empty())
-        return start < text.size() ? start : NPOS;
+    if (needle.empty()) return start < text.size() ? start : NPOS;
     CaseNeedle n = prepareNeedle(needle);
     const std::uint64_t m = n.upper.size();
     const std::uint64_t size = text.size();
-    if (size < m || start > size - m)
-        return NPOS;
+    if (size < m || start > size - m) return NPOS;
     return scanCase(reinterpret_cast<const unsigned char*>(text.data()), 0, start, size - m, size, n);
 }
 
 std::uint64_t findStrCase(LxAccess& text, const std::string& needle, std::uint64_t start) {
-    if (text.mode == 0)
-        return text.text ? findStrCase(*text.text, needle, start) : NPOS;
+    if (text.mode == 0) return text.text ? findStrCase(*text.text, needle, start) : NPOS;
     const std::uint64_t size = text.size();
-    if (needle.empty())
-        return start < size ? start : NPOS;
+    if (needle.empty()) return start < size ? start : NPOS;
     CaseNeedle n = prepareNeedle(needle);
     const std::uint64_t m = n.upper.size();
-    if (size < m || start > size - m)
-        return NPOS;
+    if (size < m || start > size - m) return NPOS;
     // Window by window: candidates whose m bytes (and the four bytes the
     // first code point may need) lie in the window; the next window starts
     // at the first untested candidate, with its look-back before it.
@@ -316,85 +280,65 @@ std::uint64_t findStrCase(LxAccess& text, const std::string& needle, std::uint64
     while (q <= size - m) {
         std::uint64_t avail;
         const char* p = text.window(q, ask, avail);
-        if (avail == 0)
-            return NPOS;
-        std::uint64_t winEnd = q + avail;     // one past the readable bytes
+        if (avail == 0) return NPOS;
+        std::uint64_t winEnd = q + avail;  // one past the readable bytes
         std::uint64_t last;
         if (winEnd >= size)
             last = size - m;
         else if (avail >= need)
             last = winEnd - need;
         else
-            return NPOS;                     // the window could not be filled (short read)
+            return NPOS;  // the window could not be filled (short read)
         std::uint64_t hit = scanCase(reinterpret_cast<const unsigned char*>(p), q, q, last, winEnd, n);
-        if (hit != NPOS)
-            return hit;
+        if (hit != NPOS) return hit;
         q = last + 1;
     }
     return NPOS;
 }
 
 std::uint64_t findEOW(LxAccess& text, std::uint64_t pos) {
-    if (pos == 0 || pos > text.size())
-        return NPOS;
-    if (isLetter(getCP(text, pos)))
-        return NPOS;
+    if (pos == 0 || pos > text.size()) return NPOS;
+    if (isLetter(getCP(text, pos))) return NPOS;
     std::uint64_t prev = getPrevCP(text, pos);
-    if (prev == NPOS)
-        return NPOS;
+    if (prev == NPOS) return NPOS;
     return isLetter(getCP(text, prev)) ? pos - 1 : NPOS;
 }
 
 std::uint64_t testBOW(LxAccess& text, std::uint64_t pos) {
-    if (pos > text.size())
-        return NPOS;
-    if (!isLetter(getCP(text, pos)))
-        return NPOS;
-    if (pos == 0)
-        return pos;
+    if (pos > text.size()) return NPOS;
+    if (!isLetter(getCP(text, pos))) return NPOS;
+    if (pos == 0) return pos;
     std::uint64_t prev = getPrevCP(text, pos);
-    if (prev == NPOS)
-        return pos;
+    if (prev == NPOS) return pos;
     return isLetter(getCP(text, prev)) ? NPOS : pos;
 }
 
 std::uint64_t findEOS(LxAccess& text, std::uint64_t pos) {
     const std::uint64_t size = text.size();
-    if (pos <= 1 || pos >= size)
-        return NPOS;
+    if (pos <= 1 || pos >= size) return NPOS;
     for (const std::string& entry : config.sentenceEnd) {
-        if (entry.empty() || !startsAt(text, pos, entry))
-            continue;
+        if (entry.empty() || !startsAt(text, pos, entry)) continue;
         // The first entry of the list that stands here decides.
         std::uint64_t after = pos + entry.size();
-        if (after == size || getCP(text, after) <= 0x20)
-            return after - 1;
+        if (after == size || getCP(text, after) <= 0x20) return after - 1;
         return NPOS;
     }
     return NPOS;
 }
 
 std::uint64_t testBOS(LxAccess& text, std::uint64_t pos) {
-    if (pos > text.size())
-        return NPOS;
-    if (getCP(text, pos) == U' ')
-        return NPOS;
-    if (pos == 0)
-        return 0;
+    if (pos > text.size()) return NPOS;
+    if (getCP(text, pos) == U' ') return NPOS;
+    if (pos == 0) return 0;
     std::uint64_t b = lastNonBlankBefore(text, pos);
-    if (b == NPOS)
-        return pos;                          // only blanks before: the text's first sentence
-    if (b == pos - 1)
-        return NPOS;                         // no blank between
+    if (b == NPOS) return pos;      // only blanks before: the text's first sentence
+    if (b == pos - 1) return NPOS;  // no blank between
     for (const std::string& entry : config.sentenceEnd) {
-        if (entry.empty())
-            continue;
+        if (entry.empty()) continue;
         // The entry ends at b; a sentence end in the very first byte does not count.
         std::uint64_t len = entry.size();
-        if (len > b)
-            continue;
-        if (startsAt(text, b + 1 - len, entry))
-            return pos;
+        if (len > b) continue;
+        if (startsAt(text, b + 1 - len, entry)) return pos;
     }
     return NPOS;
 }
@@ -402,8 +346,7 @@ std::uint64_t testBOS(LxAccess& text, std::uint64_t pos) {
 std::uint64_t findMarkedBlock(LxAccess& text, std::uint64_t pos, const std::string& beginMarker,
                               const std::string& endMarker, std::vector<std::string> stops,
                               std::vector<std::string> quotes) {
-    if (beginMarker.empty() || !startsAt(text, pos, beginMarker))
-        return NPOS;
+    if (beginMarker.empty() || !startsAt(text, pos, beginMarker)) return NPOS;
     const std::uint64_t size = text.size();
     const bool sameMarkers = beginMarker == endMarker;
     std::uint64_t depth = 0;
@@ -412,11 +355,9 @@ std::uint64_t findMarkedBlock(LxAccess& text, std::uint64_t pos, const std::stri
     std::uint64_t r = pos;
     while (r < size) {
         for (const std::string& stop : stops)
-            if (!stop.empty() && startsAt(text, r, stop))
-                return NPOS;
+            if (!stop.empty() && startsAt(text, r, stop)) return NPOS;
         for (const std::string& quote : quotes) {
-            if (quote.empty() || !startsAt(text, r, quote))
-                continue;
+            if (quote.empty() || !startsAt(text, r, quote)) continue;
             if (!openQuote)
                 openQuote = &quote;
             else if (*openQuote == quote)
@@ -429,11 +370,9 @@ std::uint64_t findMarkedBlock(LxAccess& text, std::uint64_t pos, const std::stri
             continue;
         }
         if (!openQuote && startsAt(text, r, endMarker)) {
-            if (depth == 0)
-                return NPOS;
+            if (depth == 0) return NPOS;
             --depth;
-            if (depth == 0)
-                return r + endMarker.size() - 1;
+            if (depth == 0) return r + endMarker.size() - 1;
             r += endMarker.size();
             continue;
         }
@@ -446,19 +385,16 @@ std::uint64_t findFirstOf(LxAccess& text, std::uint64_t pos, std::vector<std::st
     const std::uint64_t size = text.size();
     for (std::uint64_t q = pos; q < size; q += getCPSize(text, q)) {
         for (const std::string& s : strings)
-            if (startsAt(text, q, s))
-                return q;
+            if (startsAt(text, q, s)) return q;
     }
     return NPOS;
 }
 
 std::uint64_t findNumber(LxAccess& text, std::uint64_t pos, bool checkBefore, bool* attr) {
     static bool noFlags[16] = {};
-    if (!attr)
-        attr = noFlags;
+    if (!attr) attr = noFlags;
     const std::uint64_t size = text.size();
-    if (pos >= size)
-        return NPOS;
+    if (pos >= size) return NPOS;
     const LxConfig& cfg = config;
     const char32_t dp = cfg.decimalPoint, ts = cfg.thousandsSep, ps = cfg.posSign, ns = cfg.negSign;
     const bool intFlag = attr[ATTR_INT], pureFlag = attr[ATTR_PURE];
@@ -467,15 +403,12 @@ std::uint64_t findNumber(LxAccess& text, std::uint64_t pos, bool checkBefore, bo
         std::uint64_t q = getPrevCP(text, pos);
         if (q != NPOS) {
             char32_t b = getCP(text, q);
-            if (isDigit(b, attr))
-                return NPOS;                 // inside a number
+            if (isDigit(b, attr)) return NPOS;  // inside a number
             if (isLetter(b) || b == dp) {
-                if (!pureFlag && findEOS(text, q) == NPOS)
-                    return NPOS;
+                if (!pureFlag && findEOS(text, q) == NPOS) return NPOS;
             } else if (b == ps || b == ns) {
                 std::uint64_t q2 = getPrevCP(text, q);
-                if (q2 != NPOS && !isDigit(getCP(text, q2), attr))
-                    return NPOS;             // the number starts at that sign
+                if (q2 != NPOS && !isDigit(getCP(text, q2), attr)) return NPOS;  // the number starts at that sign
             }
         }
     }
@@ -495,28 +428,21 @@ std::uint64_t findNumber(LxAccess& text, std::uint64_t pos, bool checkBefore, bo
             accept = atStart;
         } else if (c == dp) {
             if (intFlag) {
-                if (atStart || nextIsDigit(text, q + len, attr))
-                    return NPOS;
+                if (atStart || nextIsDigit(text, q + len, attr)) return NPOS;
             } else if (pureFlag) {
-                if (atStart)
-                    return NPOS;
+                if (atStart) return NPOS;
             } else if (!pointSeen) {
                 accept = true;
                 pointSeen = true;
             }
         } else if (c == ts) {
-            if (atStart)
-                return NPOS;
-            if (!pureFlag)
-                accept = nextIsDigit(text, q + len, attr);
+            if (atStart) return NPOS;
+            if (!pureFlag) accept = nextIsDigit(text, q + len, attr);
         } else {
-            if (atStart)
-                return NPOS;
-            if (pureFlag && isLetter(c))
-                return NPOS;
+            if (atStart) return NPOS;
+            if (pureFlag && isLetter(c)) return NPOS;
         }
-        if (!accept)
-            break;
+        if (!accept) break;
         last = std::min(q + len, size) - 1;
         q += len;
     }
@@ -524,16 +450,14 @@ std::uint64_t findNumber(LxAccess& text, std::uint64_t pos, bool checkBefore, bo
 }
 
 std::uint64_t findNumberBegin(LxAccess& text, std::uint64_t pos, bool* attr) {
-    if (pos == 0 || pos > text.size())
-        return NPOS;
+    if (pos == 0 || pos > text.size()) return NPOS;
     static bool noFlags[16] = {};
-    if (!attr)
-        attr = noFlags;
+    if (!attr) attr = noFlags;
     const char32_t dp = config.decimalPoint, ps = config.posSign, ns = config.negSign;
     const bool plainPoint = !attr[ATTR_INT] && !attr[ATTR_PURE] && dp != ps && dp != ns;
     std::uint64_t q = pos - 1;
     std::uint64_t begin = NPOS, end = NPOS;
-    bool laterSameAsInside = false;   // the number found at begin reads on as from inside a number
+    bool laterSameAsInside = false;  // the number found at begin reads on as from inside a number
     for (;;) {
         char32_t c;
         std::uint64_t len = static_cast<std::uint64_t>(getCP(text, q, c));
@@ -547,31 +471,26 @@ std::uint64_t findNumberBegin(LxAccess& text, std::uint64_t pos, bool* attr) {
         } else {
             e = findNumber(text, q, false, attr);
         }
-        if (e == NPOS)
-            break;
+        if (e == NPOS) break;
         begin = q;
         end = e;
         laterSameAsInside = digit || (c == dp && plainPoint);
         std::uint64_t prev = getPrevCP(text, q);
-        if (prev == NPOS)
-            break;
+        if (prev == NPOS) break;
         q = prev;
     }
-    if (begin == NPOS || end >= pos)
-        return NPOS;
+    if (begin == NPOS || end >= pos) return NPOS;
     return begin;
 }
 
 std::uint64_t findBlock(LxAccess& text, std::uint64_t pos, unsigned char runClass, unsigned char stopClass) {
     const std::uint64_t size = text.size();
-    if (pos > size)
-        return NPOS;
+    if (pos > size) return NPOS;
     if (pos > 0) {
         std::uint64_t prev = getPrevCP(text, pos);
         if (prev != NPOS) {
             char32_t b = getCP(text, prev);
-            if (isClass(b, runClass) || isClass(b, stopClass))
-                return NPOS;
+            if (isClass(b, runClass) || isClass(b, stopClass)) return NPOS;
         }
     }
     std::uint64_t q = pos;
@@ -580,8 +499,7 @@ std::uint64_t findBlock(LxAccess& text, std::uint64_t pos, unsigned char runClas
         char32_t c;
         std::uint64_t len = static_cast<std::uint64_t>(getCP(text, q, c));
         if (!isClass(c, runClass)) {
-            if (q == pos || isClass(c, stopClass))
-                return NPOS;
+            if (q == pos || isClass(c, stopClass)) return NPOS;
             break;
         }
         last = std::min(q + len, size) - 1;
@@ -590,14 +508,11 @@ std::uint64_t findBlock(LxAccess& text, std::uint64_t pos, unsigned char runClas
     return last;
 }
 
-std::uint64_t findBlank(LxAccess& text, std::uint64_t pos) {
-    return findBlock(text, pos, CLASS_BLANK, CLASS_BLANK);
-}
+std::uint64_t findBlank(LxAccess& text, std::uint64_t pos) { return findBlock(text, pos, CLASS_BLANK, CLASS_BLANK); }
 
 std::uint64_t findWord(LxAccess& text, std::uint64_t pos) {
     return findBlock(text, pos, CLASS_LETTER, CLASS_NOT_SEPARATOR);
 }
-
 
 // ---- matching under "~", code point by code point ----
 
@@ -612,11 +527,9 @@ const std::vector<std::pair<char32_t, char32_t>>& oddUppers() {
     static const std::vector<std::pair<char32_t, char32_t>> table = [] {
         std::vector<std::pair<char32_t, char32_t>> odd;
         for (char32_t cp = 0x80; cp <= 0x10FFFF; ++cp) {
-            if (cp >= 0xD800 && cp <= 0xDFFF)
-                continue;
+            if (cp >= 0xD800 && cp <= 0xDFFF) continue;
             const char32_t upper = upperCP(cp);
-            if (upper != cp && lowerCP(upper) != cp)
-                odd.emplace_back(upper, cp);
+            if (upper != cp && lowerCP(upper) != cp) odd.emplace_back(upper, cp);
         }
         std::sort(odd.begin(), odd.end());
         return odd;
@@ -633,15 +546,12 @@ int leadBytes(const std::string& upper, unsigned char* leads) {
     int count = 0;
     auto add = [&](unsigned char byte) {
         for (int i = 0; i < count; ++i)
-            if (leads[i] == byte)
-                return;
-        if (count < MAX_LEADS)
-            leads[count++] = byte;
+            if (leads[i] == byte) return;
+        if (count < MAX_LEADS) leads[count++] = byte;
     };
     auto addCP = [&](char32_t cp) {
         char bytes[4];
-        if (encodeCP(cp, bytes) > 0)
-            add(static_cast<unsigned char>(bytes[0]));
+        if (encodeCP(cp, bytes) > 0) add(static_cast<unsigned char>(bytes[0]));
     };
     char32_t first;
     decodeCP(upper.data(), upper.size(), first);
@@ -649,15 +559,12 @@ int leadBytes(const std::string& upper, unsigned char* leads) {
         add(static_cast<unsigned char>(upper[0]));
         return count;
     }
-    if (upperCP(first) == first)
-        addCP(first);
+    if (upperCP(first) == first) addCP(first);
     const char32_t lower = lowerCP(first);
-    if (lower != first && upperCP(lower) == first)
-        addCP(lower);
+    if (lower != first && upperCP(lower) == first) addCP(lower);
     const auto& odd = oddUppers();
     auto it = std::lower_bound(odd.begin(), odd.end(), std::make_pair(first, char32_t(0)));
-    for (; it != odd.end() && it->first == first; ++it)
-        addCP(it->second);
+    for (; it != odd.end() && it->first == first; ++it) addCP(it->second);
     return count;
 }
 
@@ -668,25 +575,22 @@ std::uint64_t compareUpper(const unsigned char* t, std::uint64_t tn, const std::
     const std::uint64_t m = upper.size();
     std::uint64_t i = 0, j = 0;
     while (i < m) {
-        if (j >= tn)
-            return NPOS;
+        if (j >= tn) return NPOS;
         const unsigned char w = u[i];
         const unsigned char b = t[j];
         if ((w | b) < 0x80) {
-            if (((b >= 'a' && b <= 'z') ? b - 32 : b) != w)
-                return NPOS;
+            if (((b >= 'a' && b <= 'z') ? b - 32 : b) != w) return NPOS;
             ++i;
             ++j;
             continue;
         }
         char32_t wc, tc;
-        const std::uint64_t wl =
-            std::min<std::uint64_t>(static_cast<std::uint64_t>(decodeCP(reinterpret_cast<const char*>(u + i), m - i, wc)), m - i);
-        const std::uint64_t tl =
-            std::min<std::uint64_t>(static_cast<std::uint64_t>(decodeCP(reinterpret_cast<const char*>(t + j), tn - j, tc)), tn - j);
+        const std::uint64_t wl = std::min<std::uint64_t>(
+            static_cast<std::uint64_t>(decodeCP(reinterpret_cast<const char*>(u + i), m - i, wc)), m - i);
+        const std::uint64_t tl = std::min<std::uint64_t>(
+            static_cast<std::uint64_t>(decodeCP(reinterpret_cast<const char*>(t + j), tn - j, tc)), tn - j);
         if (wc == INVALID_CP || tc == INVALID_CP) {
-            if (wc != tc || wl != tl || std::memcmp(u + i, t + j, wl) != 0)
-                return NPOS;
+            if (wc != tc || wl != tl || std::memcmp(u + i, t + j, wl) != 0) return NPOS;
         } else if (upperCP(tc) != wc) {
             return NPOS;
         }
@@ -707,60 +611,45 @@ const unsigned char* scanLeads(const unsigned char* p, const unsigned char* stop
         const void* hit = std::memchr(from, leads[i], static_cast<std::size_t>(stop - from));
         next[i] = hit != nullptr ? static_cast<const unsigned char*>(hit) : stop;
     };
-    for (int i = 0; i < count; ++i)
-        seek(i, p);
+    for (int i = 0; i < count; ++i) seek(i, p);
     for (;;) {
         const unsigned char* h = stop;
         for (int i = 0; i < count; ++i)
-            if (next[i] < h)
-                h = next[i];
-        if (h >= stop)
-            return nullptr;
-        if (compareUpper(h, static_cast<std::uint64_t>(end - h), upper) != NPOS)
-            return h;
+            if (next[i] < h) h = next[i];
+        if (h >= stop) return nullptr;
+        if (compareUpper(h, static_cast<std::uint64_t>(end - h), upper) != NPOS) return h;
         p = h + 1;
         for (int i = 0; i < count; ++i)
-            if (next[i] < p)
-                seek(i, p);
+            if (next[i] < p) seek(i, p);
     }
 }
 
 // Bytes of text that a match of the comparison text can span at most: each
 // of its code points matches one code point of the text, of four bytes at
 // most.
-std::uint64_t spanOf(const std::string& upper) {
-    return upper.size() > (NPOS >> 3) ? NPOS >> 1 : 4 * upper.size();
-}
+std::uint64_t spanOf(const std::string& upper) { return upper.size() > (NPOS >> 3) ? NPOS >> 1 : 4 * upper.size(); }
 
-} // namespace
+}  // namespace
 
-std::string upperCodePoints(const std::string& text) {
-    return upperUTF8(text);
-}
+std::string upperCodePoints(const std::string& text) { return upperUTF8(text); }
 
 std::uint64_t matchUpperAt(LxAccess& text, std::uint64_t pos, const std::string& upper) {
-    if (pos >= text.size())
-        return NPOS;
-    if (upper.empty())
-        return pos;
+    if (pos >= text.size()) return NPOS;
+    if (upper.empty()) return pos;
     std::uint64_t avail = 0;
     const char* data = text.window(pos, spanOf(upper), avail);
-    if (data == nullptr || avail == 0)
-        return NPOS;
+    if (data == nullptr || avail == 0) return NPOS;
     const std::uint64_t used = compareUpper(reinterpret_cast<const unsigned char*>(data), avail, upper);
     return used == NPOS ? NPOS : pos + used;
 }
 
 std::uint64_t findUpper(LxAccess& text, const std::string& upper, std::uint64_t start) {
     const std::uint64_t size = text.size();
-    if (start >= size)
-        return NPOS;
-    if (upper.empty())
-        return start;
+    if (start >= size) return NPOS;
+    if (upper.empty()) return start;
     unsigned char leads[MAX_LEADS];
     const int count = leadBytes(upper, leads);
-    if (count == 0)
-        return NPOS;
+    if (count == 0) return NPOS;
     // Window by window: the candidates whose longest possible match lies in
     // the window; the next window starts at the first untested candidate.
     const std::uint64_t need = spanOf(upper);
@@ -768,21 +657,17 @@ std::uint64_t findUpper(LxAccess& text, const std::string& upper, std::uint64_t 
     while (q < size) {
         std::uint64_t avail = 0;
         const char* data = text.window(q, need, avail);
-        if (data == nullptr || avail == 0)
-            return NPOS;
+        if (data == nullptr || avail == 0) return NPOS;
         const bool atEnd = avail >= size - q;
-        if (!atEnd && avail < need)
-            return NPOS;  // the window could not be filled (short read)
+        if (!atEnd && avail < need) return NPOS;  // the window could not be filled (short read)
         const std::uint64_t span = atEnd ? avail : avail - need + 1;
         const auto* p = reinterpret_cast<const unsigned char*>(data);
         const unsigned char* hit = scanLeads(p, p + span, p + avail, leads, count, upper);
-        if (hit != nullptr)
-            return q + static_cast<std::uint64_t>(hit - p);
-        if (atEnd)
-            return NPOS;
+        if (hit != nullptr) return q + static_cast<std::uint64_t>(hit - p);
+        if (atEnd) return NPOS;
         q += span;
     }
     return NPOS;
 }
 
-} // namespace Parlune
+}  // namespace Parlune

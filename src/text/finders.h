@@ -101,4 +101,4 @@ std::uint64_t matchUpperAt(LxAccess& text, std::uint64_t pos, const std::string&
 // First position at or after start where matchUpperAt matches; -1 for none.
 std::uint64_t findUpper(LxAccess& text, const std::string& upper, std::uint64_t start);
 
-} // namespace Parlune
+}  // namespace Parlune

@@ -1,15 +1,15 @@
 #include "text/numbers.h"
 
+#include <Poco/NumberFormatter.h>
+#include <Poco/NumberParser.h>
+#include <Poco/NumericString.h>
+
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <iomanip>
 #include <limits>
 #include <sstream>
-
-#include <Poco/NumberFormatter.h>
-#include <Poco/NumberParser.h>
-#include <Poco/NumericString.h>
 
 #include "language/codes.h"
 #include "runtime/state.h"
@@ -26,8 +26,7 @@ const double QUIET_NAN = std::numeric_limits<double>::quiet_NaN();
 // The text to parse: a copy with the digits of other scripts made ASCII when
 // the thread asks for it, otherwise the caller's text itself.
 const std::string& prepared(const std::string& text, std::string& copy) {
-    if (!config.translateDigits)
-        return text;
+    if (!config.translateDigits) return text;
     copy = text;
     convertStrDigits(copy);
     return copy;
@@ -38,20 +37,15 @@ bool fail(double& value) {
     return false;
 }
 
-bool isBlank(char c) {
-    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
-}
+bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r'; }
 
 // The digits of an octal or hexadecimal text must come bare: POCO's parsers
 // would also take a "+" and a "0x" prefix.
 bool bareDigits(const std::string& text, bool hex) {
     std::size_t i = 0;
-    while (i < text.size() && isBlank(text[i]))
-        ++i;
-    if (i < text.size() && (text[i] == '+' || text[i] == '-'))
-        return false;
-    if (hex && i + 1 < text.size() && text[i] == '0' && (text[i + 1] == 'x' || text[i + 1] == 'X'))
-        return false;
+    while (i < text.size() && isBlank(text[i])) ++i;
+    if (i < text.size() && (text[i] == '+' || text[i] == '-')) return false;
+    if (hex && i + 1 < text.size() && text[i] == '0' && (text[i + 1] == 'x' || text[i + 1] == 'X')) return false;
     return true;
 }
 
@@ -60,10 +54,9 @@ bool overflowsU64(const std::string& text, char thousandsSep) {
     std::string digits;
     for (char c : text) {
         if (c >= '0' && c <= '9') {
-            if (!digits.empty() || c != '0')
-                digits.push_back(c);
+            if (!digits.empty() || c != '0') digits.push_back(c);
         } else if (c != thousandsSep && c != '+' && !isBlank(c)) {
-            return false;   // not a number at all: the parser says so
+            return false;  // not a number at all: the parser says so
         }
     }
     static const std::string maxU64 = "18446744073709551615";
@@ -72,13 +65,10 @@ bool overflowsU64(const std::string& text, char thousandsSep) {
 
 // Signed 64-bit integer part of a double, saturating where it does not fit.
 std::int64_t integerPart(double value) {
-    if (std::isnan(value))
-        return 0;
+    if (std::isnan(value)) return 0;
     double t = std::trunc(value);
-    if (t >= 9223372036854775807.0)
-        return std::numeric_limits<std::int64_t>::max();
-    if (t <= -9223372036854775808.0)
-        return std::numeric_limits<std::int64_t>::min();
+    if (t >= 9223372036854775807.0) return std::numeric_limits<std::int64_t>::max();
+    if (t <= -9223372036854775808.0) return std::numeric_limits<std::int64_t>::min();
     return static_cast<std::int64_t>(t);
 }
 
@@ -89,11 +79,9 @@ std::uint64_t magnitude(std::int64_t v) {
 bool printBase(double value, std::uint64_t mag, unsigned short base, std::string& text) {
     try {
         std::string digits;
-        if (!Poco::uIntToStr(mag, base, digits))
-            return false;
+        if (!Poco::uIntToStr(mag, base, digits)) return false;
         text.clear();
-        if (value < 0)
-            text.push_back('-');
+        if (value < 0) text.push_back('-');
         text += digits;
         return true;
     } catch (const std::exception&) {
@@ -103,11 +91,10 @@ bool printBase(double value, std::uint64_t mag, unsigned short base, std::string
 
 void useDecimalPoint(std::string& text) {
     char32_t dp = config.decimalPoint;
-    if (dp != U'.')
-        replacePart(text, ".", toString(dp));
+    if (dp != U'.') replacePart(text, ".", toString(dp));
 }
 
-} // namespace
+}  // namespace
 
 bool textLxNumToNum(const std::string& text, double& value, char32_t decimalPoint, char32_t thousandsSep) {
     try {
@@ -126,8 +113,7 @@ bool textUIntToNum(const std::string& text, double& value) {
         std::string copy;
         const std::string& s = prepared(text, copy);
         char ts = static_cast<char>(config.thousandsSep & 0xFF);
-        if (overflowsU64(s, ts))
-            return fail(value);
+        if (overflowsU64(s, ts)) return fail(value);
         value = static_cast<double>(Poco::NumberParser::parseUnsigned64(s, ts));
         return true;
     } catch (const std::exception&) {
@@ -142,23 +128,18 @@ bool textBinToNum(const std::string& text, double& value) {
     // the value must fit a signed 32-bit integer. (Written out rather than
     // left to the C library, whose newer base-2 readers also take "0b".)
     std::size_t i = 0;
-    while (i < s.size() && isBlank(s[i]))
-        ++i;
+    while (i < s.size() && isBlank(s[i])) ++i;
     bool negative = false;
-    if (i < s.size() && (s[i] == '+' || s[i] == '-'))
-        negative = s[i++] == '-';
+    if (i < s.size() && (s[i] == '+' || s[i] == '-')) negative = s[i++] == '-';
     std::size_t first = i;
     std::int64_t magnitudeValue = 0;
     for (; i < s.size() && (s[i] == '0' || s[i] == '1'); ++i) {
         magnitudeValue = magnitudeValue * 2 + (s[i] - '0');
-        if (magnitudeValue > 2147483648LL)
-            return fail(value);
+        if (magnitudeValue > 2147483648LL) return fail(value);
     }
-    if (i == first || i != s.size())
-        return fail(value);
+    if (i == first || i != s.size()) return fail(value);
     std::int64_t v = negative ? -magnitudeValue : magnitudeValue;
-    if (v > 2147483647LL || v < -2147483648LL)
-        return fail(value);
+    if (v > 2147483647LL || v < -2147483648LL) return fail(value);
     value = static_cast<double>(v);
     return true;
 }
@@ -167,8 +148,7 @@ bool textOctToNum(const std::string& text, double& value) {
     try {
         std::string copy;
         const std::string& s = prepared(text, copy);
-        if (!bareDigits(s, false))
-            return fail(value);
+        if (!bareDigits(s, false)) return fail(value);
         value = static_cast<double>(Poco::NumberParser::parseOct64(s));
         return true;
     } catch (const std::exception&) {
@@ -180,8 +160,7 @@ bool textHexToNum(const std::string& text, double& value) {
     try {
         std::string copy;
         const std::string& s = prepared(text, copy);
-        if (!bareDigits(s, true))
-            return fail(value);
+        if (!bareDigits(s, true)) return fail(value);
         value = static_cast<double>(Poco::NumberParser::parseHex64(s));
         return true;
     } catch (const std::exception&) {
@@ -190,12 +169,9 @@ bool textHexToNum(const std::string& text, double& value) {
 }
 
 bool textToNum(const std::string& text, double& value, bool* attr, char32_t decimalPoint, char32_t thousandsSep) {
-    if (attr && attr[ATTR_HEX])
-        return textHexToNum(text, value);
-    if (attr && attr[ATTR_OCT])
-        return textOctToNum(text, value);
-    if (attr && attr[ATTR_BIN])
-        return textBinToNum(text, value);
+    if (attr && attr[ATTR_HEX]) return textHexToNum(text, value);
+    if (attr && attr[ATTR_OCT]) return textOctToNum(text, value);
+    if (attr && attr[ATTR_BIN]) return textBinToNum(text, value);
     return textLxNumToNum(text, value, decimalPoint, thousandsSep);
 }
 
@@ -206,9 +182,7 @@ bool numBinToText(double& value, std::string& text) {
     return printBase(value, mag, 2, text);
 }
 
-bool numOctToText(double& value, std::string& text) {
-    return printBase(value, magnitude(integerPart(value)), 8, text);
-}
+bool numOctToText(double& value, std::string& text) { return printBase(value, magnitude(integerPart(value)), 8, text); }
 
 bool numHexToText(double& value, std::string& text) {
     return printBase(value, magnitude(integerPart(value)), 16, text);
@@ -230,11 +204,9 @@ bool numFloatToText(double& value, std::string& text, int precision) {
         // POCO asserts on a negative precision and writes nothing above 60
         // digits or for magnitudes of 1e60 and more; the C library writes
         // exact fixed-point digits for all of those.
-        if (precision < 0)
-            precision = 0;
+        if (precision < 0) precision = 0;
         text.clear();
-        if (precision <= 60)
-            Poco::NumberFormatter::append(text, value, precision);
+        if (precision <= 60) Poco::NumberFormatter::append(text, value, precision);
         if (text.empty()) {
             int n = std::snprintf(nullptr, 0, "%.*f", precision, value);
             if (n > 0) {
@@ -256,12 +228,9 @@ bool numFloatToText(double& value, std::string& text, std::size_t precision) {
 }
 
 bool numToText(double& value, std::string& text, bool* attr) {
-    if (attr && attr[ATTR_HEX])
-        return numHexToText(value, text);
-    if (attr && attr[ATTR_OCT])
-        return numOctToText(value, text);
-    if (attr && attr[ATTR_BIN])
-        return numBinToText(value, text);
+    if (attr && attr[ATTR_HEX]) return numHexToText(value, text);
+    if (attr && attr[ATTR_OCT]) return numOctToText(value, text);
+    if (attr && attr[ATTR_BIN]) return numBinToText(value, text);
     return numFloatToText(value, text);
 }
 
@@ -275,4 +244,4 @@ std::string intToFixText(std::uint64_t value, std::uint64_t width) {
     }
 }
 
-} // namespace Parlune
+}  // namespace Parlune

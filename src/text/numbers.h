@@ -46,4 +46,4 @@ bool numToText(double& value, std::string& text, bool* attr);
 // The value in decimal, padded with zeros on the left to width digits.
 std::string intToFixText(std::uint64_t value, std::uint64_t width);
 
-} // namespace Parlune
+}  // namespace Parlune

@@ -76,4 +76,4 @@ std::uint64_t getNextCP(LxAccess& text, std::uint64_t pos);
 std::uint64_t getNextCP(LxAccess& text, std::uint64_t pos, std::uint64_t count);
 std::uint64_t getPrevCP(LxAccess& text, std::uint64_t pos);
 
-} // namespace Parlune
+}  // namespace Parlune

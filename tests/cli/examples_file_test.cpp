@@ -1,14 +1,13 @@
 // The examples file writer: one JSON object whose "examples" array holds
 // counter, name, description, source and text of each example whose text is
 // at most 10000 bytes long.
+#include <Poco/JSON/Array.h>
+#include <Poco/JSON/Object.h>
+#include <Poco/JSON/Parser.h>
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
-
-#include <Poco/JSON/Array.h>
-#include <Poco/JSON/Object.h>
-#include <Poco/JSON/Parser.h>
 
 #include "cli/examples.h"
 
@@ -42,8 +41,9 @@ TEST(ExamplesFile, EmptyListGivesAnEmptyArray) {
 
 TEST(ExamplesFile, WorkedExampleLayout) {
     std::vector<LxExmpl> list(4, titled("task: x\nhow:  y"));
-    list.push_back(LxExmpl("task: match hex number in the range 0001-ff00\nhow:  specify hex attribute and number range",
-                           "match ( hex [1,ff00] )", "fe78", {"fe78"}));
+    list.push_back(
+        LxExmpl("task: match hex number in the range 0001-ff00\nhow:  specify hex attribute and number range",
+                "match ( hex [1,ff00] )", "fe78", {"fe78"}));
     list.push_back(titled("task: z\nhow:  w"));
     const std::string document = examplesToJSON(list, ENC_UTF8);
     const std::string fifth =

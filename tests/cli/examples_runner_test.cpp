@@ -1,12 +1,12 @@
 // The examples runner: the layout of each example, the check of the results
 // against the expected ones, and the verdict.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <fstream>
 #include <iostream>
 #include <string>
-#include <unistd.h>
 #include <utility>
 #include <vector>
 
@@ -51,12 +51,13 @@ TEST(ExamplesRunner, EmptyListPrintsSeparatorAndVerdict) {
 TEST(ExamplesRunner, LayoutOfAMatchingExample) {
     const Captured run = runList({LxExmpl("task: t\nhow:  h", "match find('b')", "abc", {"b"})});
     EXPECT_TRUE(run.passed);
-    EXPECT_EQ(run.out, SEP + "\nexample 1\n\ntask: t\nhow:  h\n\n"
-                             "----- source -----\n\nmatch find('b')\n\n"
-                             "----- text -----\n\nabc\n\n"
-                             "----- results -----\n\n"
-                             "match: 'b', pos[1, 1]\n"
-                             "\ntotal results: 1\n\n" +
+    EXPECT_EQ(run.out, SEP +
+                           "\nexample 1\n\ntask: t\nhow:  h\n\n"
+                           "----- source -----\n\nmatch find('b')\n\n"
+                           "----- text -----\n\nabc\n\n"
+                           "----- results -----\n\n"
+                           "match: 'b', pos[1, 1]\n"
+                           "\ntotal results: 1\n\n" +
                            verdict(true));
 }
 
@@ -105,11 +106,11 @@ TEST(ExamplesRunner, TagsFollowTheResult) {
 
 TEST(ExamplesRunner, ScriptThatDoesNotCompile) {
     const Captured run = runList({LxExmpl("task: broken", "match find('a'", "abc", {"a"}),
-                             LxExmpl("task: fine", "match find('b')", "abc", {"b"})});
+                                  LxExmpl("task: fine", "match find('b')", "abc", {"b"})});
     EXPECT_FALSE(run.passed);
     const std::string first = run.out.substr(0, run.out.find("example 2"));
-    EXPECT_NE(first.find("example 1\n\ntask: broken\n\n----- source -----\n\nmatch find('a'\n\n"),
-              std::string::npos) << run.out;
+    EXPECT_NE(first.find("example 1\n\ntask: broken\n\n----- source -----\n\nmatch find('a'\n\n"), std::string::npos)
+        << run.out;
     // No text and no results for it; the next example still runs.
     EXPECT_EQ(first.find("----- text -----"), std::string::npos);
     EXPECT_EQ(first.find("total results"), std::string::npos);
@@ -120,13 +121,12 @@ TEST(ExamplesRunner, ScriptThatDoesNotCompile) {
 
 TEST(ExamplesRunner, LongTextsAreNotPrinted) {
     const Captured run = runList({LxExmpl("task: long", "match find('TT')", "TT", {"TT"}, 998, 'X'),
-                             LxExmpl("task: longer", "match find('TT')", "TT", {"TT"}, 5000, 'X')});
+                                  LxExmpl("task: longer", "match find('TT')", "TT", {"TT"}, 5000, 'X')});
     EXPECT_TRUE(run.passed);
     // 1000 bytes: too long to print; 999 would be printed.
     EXPECT_EQ(run.out.find("----- text -----"), std::string::npos);
     const Captured shorter = runList({LxExmpl("task: s", "match find('TT')", "TT", {"TT"}, 997, 'X')});
-    EXPECT_NE(shorter.out.find("----- text -----\n\n" + std::string(997, 'X') + "TT\n\n"),
-              std::string::npos);
+    EXPECT_NE(shorter.out.find("----- text -----\n\n" + std::string(997, 'X') + "TT\n\n"), std::string::npos);
     EXPECT_NE(run.out.find("match: 'TT', pos[5000, 5001]\n"), std::string::npos);
 }
 

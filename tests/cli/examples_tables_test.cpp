@@ -50,7 +50,8 @@ const std::vector<const char*>& userFirstLines() {
         "task: find last word in a text",
         "task: find all sentences in a text",
         "task: find all words that start with 'A' or 'a' and end with 'S' or 's', holding at least one more letter",
-        "task: find all words that start with 'A' or 'a' and do not end with 'S' or 's', holding at least one more letter",
+        "task: find all words that start with 'A' or 'a' and do not end with 'S' or 's', holding at least one more "
+        "letter",
         "task: find first word starting with letter 'A' case insensitive ",
         "task: find all words not ending with 'ed'",
         "task: find all words not ending with 'e*d' where * = letter",
@@ -199,20 +200,24 @@ const std::vector<const char*>& testTitles() {
 // expected results (the text of user example 47 is checked apart).
 const std::vector<GivenRow>& givenRows() {
     static const std::vector<GivenRow> table = {
-        {true, 1,
+        {true,
+         1,
          "task: match characters from several UNICODE pages, compare characters from position 0 on\n"
-         "      to find text fragments in source text use match( find...  how:  simple text match with letters from several languages",
+         "      to find text fragments in source text use match( find...  how:  simple text match with letters from "
+         "several languages",
          "match ( 'aËಭݣԓԖ汉ᎧᎾ' )",
          "aËಭݣԓԖ汉ᎧᎾ",
          {"aËಭݣԓԖ汉ᎧᎾ"}},
-        {true, 2,
+        {true,
+         2,
          "task: find first character after end of sentence sign\n"
          "how:  find end of sentence and space (skip the result, don't store), if found -> match next letter",
          "match skip find( eos space ) \n"
          "ifMatch matchEnd( letter )",
          "End of sentence. Now start the next sentence.",
          {"N"}},
-        {true, 3,
+        {true,
+         3,
          "task: find single words that are followed by one or many spaces and 'more'\n"
          "how:  find word, only test (don't store result) if followed by spaces and 'more'\n"
          "      if match->store result, reset in case a match cannot be completed and loop",
@@ -223,7 +228,8 @@ const std::vector<GivenRow>& givenRows() {
          "loop",
          "Find the word that is followed by more and see if there is more in the text.",
          {"by", "is"}},
-        {true, 4,
+        {true,
+         4,
          "task: find all words that begin with an 'a'\n"
          "how:  find begin of word and 'a', if match -> find the end of the word and store result\n"
          "      loop for more words",
@@ -231,13 +237,15 @@ const std::vector<GivenRow>& givenRows() {
          "ifMatch matchEnd find(eow); loop;",
          "Find the words apple, ape and award.",
          {"apple", "ape", "and", "award"}},
-        {true, 5,
+        {true,
+         5,
          "task: match hex number in the range 0001-ff00\n"
          "how:  specify hex attribute and number range",
          "match ( hex [1,ff00] )",
          "fe78",
          {"fe78"}},
-        {true, 6,
+        {true,
+         6,
          "task: match serial number in the range 678[900-999]-[0,9]\n"
          "how:  match '678', see if followed by 3 digits which form number in the range 900-999\n"
          "      followed by '-' and a digit, if true -> end result, else reset entire result",
@@ -245,7 +253,8 @@ const std::vector<GivenRow>& givenRows() {
          "ifMatch { match ( isNumber[900,999]( digit digit digit ) '-' digit );}",
          "678901-8",
          {"678901-8"}},
-        {true, 8,
+        {true,
+         8,
          "task: match all dates from 1900 on with a certain accuracy\n"
          "how:  find pure number 1900..infinity followed by '.' [1..12] '.' [1.31]\n"
          "      use pure numbers instead of int otherwise 1900.1 would be seen as a float number!",
@@ -253,7 +262,8 @@ const std::vector<GivenRow>& givenRows() {
          "loop",
          "Find dates like 2020.12.30 or 2021.01.14 but not numbers like 12344.23 or 12344.23.12",
          {"2020.12.30", "2021.01.14"}},
-        {true, 9,
+        {true,
+         9,
          "task: find dates with higher accuracy between 1900-01-01 and 1999-12-31 in this format\n"
          "      a leap year is not taken into account\n"
          "how:  find at (without storing) pure number 1900..1999 and digits in the form dd-dd\n"
@@ -278,22 +288,26 @@ const std::vector<GivenRow>& givenRows() {
          "} \n"
          "reset\n"
          "loop",
-         "Find 1924-01-31, 1900-07-14, 1900-01-01 and 1999-02-28 but not 1999-2-28, 1999-2-31, 1180-07-14, 2000-01-31 OR 1999.2.28",
+         "Find 1924-01-31, 1900-07-14, 1900-01-01 and 1999-02-28 but not 1999-2-28, 1999-2-31, 1180-07-14, 2000-01-31 "
+         "OR 1999.2.28",
          {"1924-01-31", "1900-07-14", "1900-01-01", "1999-02-28"}},
-        {true, 11,
+        {true,
+         11,
          "task: test if at least two characters are in password, which are not digits or letters\n"
          "how:  repeat 2 times and find characters where all (like logical and) conditions are met\n"
          "      matches will enforce at least 2 results",
          "{ matchEnd find( all(!digit !letter char)); } total 2;",
          "K427Vm_texb_",
          {"_", "_"}},
-        {true, 17,
+        {true,
+         17,
          "task: find last word in a text\n"
          "how:  find word, if a match occured -> replace the last result with new one, loop for more",
          "match find (word); ifMatch replace; loop;",
          "Look for last word, which is target.",
          {"target"}},
-        {true, 19,
+        {true,
+         19,
          "task: find all words that start with 'A' or 'a' and end with 'S' or 's', holding at least one more letter\n"
          "how:  match begin of word, then case insensitive 'A', 2 to infinite letters, \n"
          "      'S' must be last matched letter in last repeat loop'\n",
@@ -301,14 +315,16 @@ const std::vector<GivenRow>& givenRows() {
          "loop",
          "Find words apples, apes, ants, Amazonas but not as, Arizona, apply",
          {"apples", "apes", "ants", "Amazonas"}},
-        {true, 22,
+        {true,
+         22,
          "task: find all words not ending with 'ed'\n"
          "how:  match begin of word, repeat 2 to infinite letters but break operand as soon as 'ed' at word end found",
          "matchEnd find( bow repeat[1,@]( letter notlast 'ed')  )\n"
          "loop",
          "Find words but not ended and blended.",
          {"Find", "words", "but", "not", "and"}},
-        {true, 33,
+        {true,
+         33,
          "* task: find float number +/-ddd.ddd and also .ddd\n"
          "how: look for '+', '-' one digit, possibly more , '.' and at least one more digit\n"
          "     if no match -> try to find '.' and at least one digit",
@@ -322,7 +338,8 @@ const std::vector<GivenRow>& givenRows() {
          "loop",
          "find a float number -56.787,-.374 and .8798, also +7.343 and not -98",
          {"-56.787", "-.374", ".8798", "+7.343"}},
-        {true, 34,
+        {true,
+         34,
          "task: find first code of format AAxxx , where xxx are 3 digits, set name 'code'\n"
          "      then all other same occurrences\n"
          "how:  look for 'AA' and 3 digits, if found -> give name #code'\n"
@@ -335,28 +352,32 @@ const std::vector<GivenRow>& givenRows() {
          "} loop",
          "find code AA456 and other occurences in: AA454, AA455, AA456, AA457 , AA456, AA458, AA456, AA454",
          {"AA456", "AA456", "AA456", "AA456"}},
-        {true, 36,
+        {true,
+         36,
          "task: find all words with xat, where x = h, c, s, b, example 'cat' but not 'cats'\n"
          "how:  look for any of the letters followed by 'at' and see if it is a true word",
          "matchEnd find( isWord( any( 'h' 'c' 's' 'b' ) 'at' )) \n"
          "loop ",
          "A cat sat on my hat and talked with a bat but not with other cats.",
          {"cat", "sat", "hat", "bat"}},
-        {true, 37,
+        {true,
+         37,
          "task: todo: find all numbers between 1 and 200\n"
          "how:  specify range",
          "matchEnd find ( [1,200] ) \n"
          "loop",
          "Find numbers +3, 199, 60, 80.9 but not 0 , -70 or 201",
          {"+3", "199", "60", "80.9"}},
-        {true, 38,
+        {true,
+         38,
          "task: find all integer numbers between -200 and 200\n"
          "how:  specify range",
          "matchEnd find( int[-200,200] ) \n"
          "loop",
          "Find integer numbers 0, 3, 199, -60 but not 3.5, .70, 500 or +199.67",
          {"0", "3", "199", "-60"}},
-        {true, 44,
+        {true,
+         44,
          "task: find word 'test' + letter after any other word but 'unit'\n"
          "how:  shows how to user 'unless' attribute as a lookbehind",
          "matchEnd find( all (unless('unit ') 'test' letter))\n"
@@ -364,115 +385,77 @@ const std::vector<GivenRow>& givenRows() {
          "loop",
          "testa, main testb, unit tests",
          {"testa", "testb"}},
-        {true, 47,
+        {true,
+         47,
          "task: test long string (100 MB), find text at the end and measure time in ms\n"
          "how:  find case insensitive 't' and T'",
          "match find( ~'t' 'T' )",
          "",
          {"TT"}},
-        {false, 7,
+        {false,
+         7,
          "task: test *each* operand with mutiple sub operands",
          "match each ( ('test' blank) ('all' blank) ('each') )",
          "test all each cases",
          {"test all each"}},
-        {false, 10,
+        {false,
+         10,
          "task: test *every* operand with mutiple sub operands",
          "match every ( 'each' 'test' blank 'all' )",
          "test all each cases",
          {"test all each "}},
-        {false, 20,
+        {false,
+         20,
          "task: test *findat* operand with single sub operand",
          "match findat[10,25] ( 'test' )",
          "test and more test , but there's only one test in match",
          {"test"}},
-        {false, 22,
+        {false,
+         22,
          "task: test *break* operand with mutiple sub operands",
          "match find ( break('before ' 'all ') 'test' )",
          "if before all is ahead of test, break",
          {}},
-        {false, 24,
+        {false,
+         24,
          "task: test *isNumber* operand with no range",
          "match isNumber(repeat[1,@](char))",
          "-1.234",
          {"-1.234"}},
-        {false, 30,
-         "task: test *isUpper* operand",
-         "match isUpper( repeat[1,@](char) )",
-         "TEST",
-         {"TEST"}},
-        {false, 39,
-         "task: test *char* operand with character value range",
-         "match (char[97,97])",
-         "a",
-         {"a"}},
-        {false, 56,
-         "task: test *bos* operand",
-         "moveon 1; match bos",
-         " start of sentence.",
-         {""}},
-        {false, 63,
-         "task: test *bol* operand with fail",
-         "moveon 1; match bol",
-         " begin of line",
-         {}},
-        {false, 65,
+        {false, 30, "task: test *isUpper* operand", "match isUpper( repeat[1,@](char) )", "TEST", {"TEST"}},
+        {false, 39, "task: test *char* operand with character value range", "match (char[97,97])", "a", {"a"}},
+        {false, 56, "task: test *bos* operand", "moveon 1; match bos", " start of sentence.", {""}},
+        {false, 63, "task: test *bol* operand with fail", "moveon 1; match bol", " begin of line", {}},
+        {false,
+         65,
          "task: test *eol* operand",
          "moveon 25; match eol",
          "Is this the sentence end.\r\n"
          " Start a new sentence. ",
          {"\r\n"}},
-        {false, 67,
-         "task: test *bot* operand",
-         "match bot",
-         " begin of line",
-         {""}},
-        {false, 70,
-         "task: test *eot* operand",
-         "moveon 19; match eot",
-         "End of text. ",
-         {""}},
-        {false, 76,
-         "task: test *bomark* operand",
-         "match bomark",
-         "\xEF\xBB\xBF",
-         {"\xEF\xBB\xBF"}},
-        {false, 77,
-         "task: test *move* operand",
-         "match (move 5 'test')",
-         "     test",
-         {"test"}},
-        {false, 80,
-         "task: test *!* attribute",
-         "match !'test'",
-         "apple",
-         {""}},
-        {false, 86,
+        {false, 67, "task: test *bot* operand", "match bot", " begin of line", {""}},
+        {false, 70, "task: test *eot* operand", "moveon 19; match eot", "End of text. ", {""}},
+        {false, 76, "task: test *bomark* operand", "match bomark", "\xEF\xBB\xBF", {"\xEF\xBB\xBF"}},
+        {false, 77, "task: test *move* operand", "match (move 5 'test')", "     test", {"test"}},
+        {false, 80, "task: test *!* attribute", "match !'test'", "apple", {""}},
+        {false,
+         86,
          "task: test attribute for binary value",
          "match bin isNumber(repeat[1,@](char))",
          "-0111011",
          {"-0111011"}},
-        {false, 88,
-         "task: test *at* attribute",
-         "match (find (at 'test') char)",
-         "   test2",
-         {"t"}},
-        {false, 89,
-         "task: test *skip* attribute",
-         "match (find (skip 'test') char)",
-         "   test2",
-         {"2"}},
-        {false, 94,
-         "task: test *try* attribute with fail",
-         "match try 'test'",
-         "no test",
-         {""}},
-        {false, 101,
+        {false, 88, "task: test *at* attribute", "match (find (at 'test') char)", "   test2", {"t"}},
+        {false, 89, "task: test *skip* attribute", "match (find (skip 'test') char)", "   test2", {"2"}},
+        {false, 94, "task: test *try* attribute with fail", "match try 'test'", "no test", {""}},
+        {false,
+         101,
          "task: test config",
          "% = { \"showCode\" : true, \"debugRun\" : true } \n"
          "  match find( all ('bee'))",
          "i can see a honey bee",
          {"bee"}},
-        {false, 102,
+        {false,
+         102,
          "task: test template",
          "< roadMarker = { 'test' } >  \n"
          "  match <roadMarker>",
@@ -482,13 +465,10 @@ const std::vector<GivenRow>& givenRows() {
     return table;
 }
 
-std::string firstLine(const std::string& title) {
-    return title.substr(0, title.find('\n'));
-}
+std::string firstLine(const std::string& title) { return title.substr(0, title.find('\n')); }
 
 bool sameExample(const LxExmpl& a, const LxExmpl& b) {
-    return a.title == b.title && a.source == b.source && a.fullText() == b.fullText() &&
-           a.expected == b.expected;
+    return a.title == b.title && a.source == b.source && a.fullText() == b.fullText() && a.expected == b.expected;
 }
 
 }  // namespace
@@ -523,8 +503,7 @@ TEST(ExampleTables, TestTitlesAreTheirTaskLine) {
 TEST(ExampleTables, TitleFormsThatDepartFromTheRule) {
     std::vector<const LxExmpl*> all;
     for (const auto* list : {&userExamples, &testExamples, &singleExample})
-        for (const LxExmpl& example : *list)
-            all.push_back(&example);
+        for (const LxExmpl& example : *list) all.push_back(&example);
     int starred = 0, noColon = 0, oneBlankHow = 0, howInsideALine = 0, endsWithLineEnd = 0;
     for (const LxExmpl* example : all) {
         const std::string& title = example->title;
@@ -576,16 +555,14 @@ TEST(ExampleTables, ShapesOfTheExpectedResults) {
 
     std::vector<int> oneEmpty;
     for (std::size_t i = 0; i < testExamples.size(); ++i)
-        if (testExamples[i].expected == std::vector<std::string>{""})
-            oneEmpty.push_back(static_cast<int>(i + 1));
+        if (testExamples[i].expected == std::vector<std::string>{""}) oneEmpty.push_back(static_cast<int>(i + 1));
     EXPECT_EQ(oneEmpty, (std::vector<int>{56, 57, 62, 67, 70, 72, 74, 80, 94}));
 
     // "with fail" expects nothing, except the try attribute's one empty text.
     int withFail = 0;
     for (std::size_t i = 0; i < testExamples.size(); ++i) {
         const LxExmpl& example = testExamples[i];
-        if (example.title.find("with fail") == std::string::npos)
-            continue;
+        if (example.title.find("with fail") == std::string::npos) continue;
         ++withFail;
         if (i + 1 == 94) {
             EXPECT_EQ(example.expected, std::vector<std::string>{""});
@@ -597,8 +574,7 @@ TEST(ExampleTables, ShapesOfTheExpectedResults) {
     EXPECT_TRUE(testExamples[21].expected.empty());
     EXPECT_TRUE(testExamples[22].expected.empty());
     // Every user example expects at least one result.
-    for (const LxExmpl& example : userExamples)
-        EXPECT_FALSE(example.expected.empty()) << example.title;
+    for (const LxExmpl& example : userExamples) EXPECT_FALSE(example.expected.empty()) << example.title;
 }
 
 TEST(ExampleTables, TextAndScriptLengths) {
@@ -662,16 +638,14 @@ TEST(ExampleTables, EveryExampleStoresItsExpectedResults) {
         const char* name;
         const std::vector<LxExmpl>* examples;
     };
-    for (const List& list : {List{"user", &userExamples}, List{"test", &testExamples},
-                             List{"single", &singleExample}}) {
+    for (const List& list :
+         {List{"user", &userExamples}, List{"test", &testExamples}, List{"single", &singleExample}}) {
         for (std::size_t i = 0; i < list.examples->size(); ++i) {
             const LxExmpl& example = (*list.examples)[i];
-            SCOPED_TRACE(std::string(list.name) + " example " + std::to_string(i + 1) + ": " +
-                         example.source);
+            SCOPED_TRACE(std::string(list.name) + " example " + std::to_string(i + 1) + ": " + example.source);
             // Scripts that define templates would clash with a definition
             // left from an earlier compile in this process.
-            for (const char* name : {"roadMarker", "streetName", "postCode"})
-                templates.clear(name);
+            for (const char* name : {"roadMarker", "streetName", "postCode"}) templates.clear(name);
             clearError();
             LxParlune engine(example.source, 2);
             ASSERT_EQ(getErrorMsg(), "");
@@ -711,8 +685,7 @@ const std::vector<PathMark>& pathMarks() {
 
 unsigned skippedPaths(const char* list, std::size_t number) {
     for (const PathMark& mark : pathMarks())
-        if (std::string(mark.list) == list && mark.number == number)
-            return mark.skip;
+        if (std::string(mark.list) == list && mark.number == number) return mark.skip;
     return 0;
 }
 
@@ -721,16 +694,13 @@ TEST_P(ExamplePaths, EveryExampleStoresItsExpectedResults) {
         const char* name;
         const std::vector<LxExmpl>* examples;
     };
-    for (const List& list : {List{"user", &userExamples}, List{"test", &testExamples},
-                             List{"single", &singleExample}}) {
+    for (const List& list :
+         {List{"user", &userExamples}, List{"test", &testExamples}, List{"single", &singleExample}}) {
         for (std::size_t i = 0; i < list.examples->size(); ++i) {
             const LxExmpl& example = (*list.examples)[i];
-            if (skippedPaths(list.name, i + 1) & GetParam())
-                continue;
-            SCOPED_TRACE(std::string(list.name) + " example " + std::to_string(i + 1) + ": " +
-                         example.source);
-            for (const char* name : {"roadMarker", "streetName", "postCode"})
-                templates.clear(name);
+            if (skippedPaths(list.name, i + 1) & GetParam()) continue;
+            SCOPED_TRACE(std::string(list.name) + " example " + std::to_string(i + 1) + ": " + example.source);
+            for (const char* name : {"roadMarker", "streetName", "postCode"}) templates.clear(name);
             clearError();
             LxParlune engine(example.source, 2);
             ASSERT_EQ(getErrorMsg(), "");
@@ -750,16 +720,14 @@ INSTANTIATE_TEST_SUITE_P(Along, ExamplePaths, support::otherPaths(), support::Pa
 // still show each of them at work.
 TEST(ExampleTables, EveryKeywordOfTheOtherRowsIsUsed) {
     std::vector<bool> given(154, false);
-    for (const GivenRow& row : givenRows())
-        given[row.user ? row.number - 1 : 51 + row.number - 1] = true;
+    for (const GivenRow& row : givenRows()) given[row.user ? row.number - 1 : 51 + row.number - 1] = true;
     for (const char* keyword : {"endlast", "tag", "islower", "oct"}) {
         SCOPED_TRACE(keyword);
         int uses = 0;
         for (std::size_t i = 0; i < 153; ++i) {
             const LxExmpl& example = i < 51 ? userExamples[i] : testExamples[i - 51];
             std::string script = example.source;
-            for (char& c : script)
-                c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+            for (char& c : script) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
             const std::size_t at = script.find(keyword);
             if (at != std::string::npos) {
                 EXPECT_FALSE(given[i]) << "example " << i + 1;

@@ -1,12 +1,13 @@
 // The engine object: start values, the constructors, copying, the per-run
 // reset and the queries.
+#include "engine/LxParlune.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <string>
 #include <vector>
 
-#include "engine/LxParlune.h"
 #include "runtime/error.h"
 #include "runtime/helpers.h"
 #include "runtime/state.h"
@@ -17,9 +18,7 @@ namespace {
 
 class Engine : public ::testing::Test {
 protected:
-    void SetUp() override {
-        clearError();
-    }
+    void SetUp() override { clearError(); }
     void TearDown() override { clearError(); }
 
     // Runs an engine over a text; the result texts.
@@ -27,8 +26,7 @@ protected:
         std::string content = subject;
         engine.text.assignString(&content);
         const bool outcome = engine.process();
-        if (matched)
-            *matched = outcome;
+        if (matched) *matched = outcome;
         engine.text.reset();
         return engine.results.texts;
     }
@@ -105,8 +103,7 @@ void dirty(LxParlune& engine, LxOperand& operand) {
 
 std::vector<std::uint16_t> statementIds(const LxParlune& engine) {
     std::vector<std::uint16_t> ids;
-    for (const LxOperator& opr : engine.code)
-        ids.push_back(opr.id);
+    for (const LxOperator& opr : engine.code) ids.push_back(opr.id);
     return ids;
 }
 

@@ -1,10 +1,10 @@
 // The result set's members: every change keeps the five lists one length.
+#include "engine/LxResults.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
-
-#include "engine/LxResults.h"
 
 using namespace Parlune;
 
@@ -45,7 +45,11 @@ TEST(LxResults, TruncateAndDropLastCutEveryList) {
         {"truncate above the size", [](LxResults& r) { r.truncate(7); }, {"a", "bc", "d"}},
         {"truncate to the size", [](LxResults& r) { r.truncate(3); }, {"a", "bc", "d"}},
         {"drop the last", [](LxResults& r) { r.dropLast(); }, {"a", "bc"}},
-        {"drop all and more", [](LxResults& r) { for (int i = 0; i < 5; ++i) r.dropLast(); }, {}},
+        {"drop all and more",
+         [](LxResults& r) {
+             for (int i = 0; i < 5; ++i) r.dropLast();
+         },
+         {}},
         {"clear", [](LxResults& r) { r.clear(); }, {}},
     };
     for (const Case& c : cases) {

@@ -1,5 +1,7 @@
 // Similarity measures, threshold rounding, nearest and block search, random
 // strings.
+#include "engine/algos.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -15,7 +17,6 @@
 #include <vector>
 
 #include "engine/LxParlune.h"
-#include "engine/algos.h"
 #include "runtime/error.h"
 #include "runtime/state.h"
 #include "support/scratch.h"
@@ -31,12 +32,8 @@ constexpr double EPS = 1e-12;
 using Parlune::NPOS;
 
 // Jaro rating from its parts: m matches, t differing pairs.
-double jaroOf(double n1, double n2, double m, double t) {
-    return (m / n1 + m / n2 + (m - 0.5 * t) / m) / 3.0;
-}
-double winklerOf(double j, double l) {
-    return j + l * 0.1 * (1.0 - j);
-}
+double jaroOf(double n1, double n2, double m, double t) { return (m / n1 + m / n2 + (m - 0.5 * t) / m) / 3.0; }
+double winklerOf(double j, double l) { return j + l * 0.1 * (1.0 - j); }
 
 // ---------------------------------------------------------------------------
 // Levenshtein measures
@@ -70,20 +67,38 @@ TEST(AlgosLeven, RatingsOfWordPairs) {
         {"ab", "ax", 0.5, 0.5},
         // Code points, not bytes: a and A with umlaut are one code point each
         // and compare equal across case.
-        {"\xC3\xA4" "bc", "\xC3\x84" "BC", 1.0, 1.0},
+        {"\xC3\xA4"
+         "bc",
+         "\xC3\x84"
+         "BC",
+         1.0, 1.0},
         // Sharp s has no one-code-point upper case: it stays, and costs one
         // substitution and one insertion against "SS"; the first 5 bytes
         // "STRA\xC3" and "STRAS" differ.
-        {"stra\xC3\x9F" "e", "STRASSE", 1.0 - 2.0 / 7, (1.0 - 2.0 / 7) * 0.8},
+        {"stra\xC3\x9F"
+         "e",
+         "STRASSE", 1.0 - 2.0 / 7, (1.0 - 2.0 / 7) * 0.8},
         // The cut of levenPlus is by bytes and may fall inside a code point:
         // 0.75 x 3 bytes = 2 bytes, "\xC3\xA4" of both.
-        {"\xC3\xA4" "x", "\xC3\xA4" "y", 0.5, 0.5},
+        {"\xC3\xA4"
+         "x",
+         "\xC3\xA4"
+         "y",
+         0.5, 0.5},
         // A lead byte announcing three bytes swallows the two that follow:
         // two code points against one.
-        {"\xE2" "abc", "c", 0.5, 0.5 * 0.8},
+        {"\xE2"
+         "abc",
+         "c", 0.5, 0.5 * 0.8},
         // A byte that is no lead byte is a code point of its own.
-        {"a\x80" "b", "ab", 1.0 - 1.0 / 3, (1.0 - 1.0 / 3) * 0.8},
-        {"a\xFF" "b", "a\xFF" "b", 1.0, 1.0},
+        {"a\x80"
+         "b",
+         "ab", 1.0 - 1.0 / 3, (1.0 - 1.0 / 3) * 0.8},
+        {"a\xFF"
+         "b",
+         "a\xFF"
+         "b",
+         1.0, 1.0},
     };
     for (const LevenCase& c : cases) {
         SCOPED_TRACE("'" + c.a + "' / '" + c.b + "'");
@@ -115,8 +130,8 @@ TEST(AlgosLeven, KernelMatchesFullDynamicProgramme) {
             for (std::size_t j = 0; j <= b.size(); ++j) d[0][j] = j;
             for (std::size_t i = 1; i <= a.size(); ++i)
                 for (std::size_t j = 1; j <= b.size(); ++j)
-                    d[i][j] = std::min({d[i - 1][j] + 1, d[i][j - 1] + 1,
-                                        d[i - 1][j - 1] + (a[i - 1] == b[j - 1] ? 0 : 1)});
+                    d[i][j] =
+                        std::min({d[i - 1][j] + 1, d[i][j - 1] + 1, d[i - 1][j - 1] + (a[i - 1] == b[j - 1] ? 0 : 1)});
             SCOPED_TRACE(round);
             ASSERT_EQ(kernel.distance(a.data(), a.size(), b.data(), b.size()), d[a.size()][b.size()]);
             ASSERT_EQ(kernel.rowDistance(a.data(), a.size(), b.data(), b.size()), d[a.size()][b.size()]);
@@ -164,7 +179,12 @@ TEST(AlgosJaro, RatingsInBothForms) {
         // Window of 1 for four code points: "abcd" / "badc" match all four,
         // in crossed pairs.
         {"abcd", U"abcd", "badc", U"badc", jaroOf(4, 4, 4, 4), jaroOf(4, 4, 4, 4)},
-        {"\xC3\x89" "cole", U"\u00C9cole", "\xC3\xA9" "COLE", U"\u00E9COLE", 1.0, 1.0},
+        {"\xC3\x89"
+         "cole",
+         U"\u00C9cole",
+         "\xC3\xA9"
+         "COLE",
+         U"\u00E9COLE", 1.0, 1.0},
     };
     for (const JaroCase& c : cases) {
         SCOPED_TRACE("'" + c.a + "' / '" + c.b + "'");
@@ -203,8 +223,8 @@ TEST(AlgosThreshold, RoundsUpToTwoDecimalsOfTheWrittenValue) {
         double want;
     };
     const std::vector<Case> cases = {
-        {0.55, 0.55}, {0.801, 0.81}, {0.8, 0.8},   {0.6, 0.6},     {0.7, 0.7},   {0.07, 0.07},
-        {0.57, 0.57}, {0.29, 0.29},  {0.001, 0.01}, {0.0, 0.0},    {1.0, 1.0},   {0.999, 1.0},
+        {0.55, 0.55},   {0.801, 0.81},   {0.8, 0.8},    {0.6, 0.6},        {0.7, 0.7}, {0.07, 0.07},
+        {0.57, 0.57},   {0.29, 0.29},    {0.001, 0.01}, {0.0, 0.0},        {1.0, 1.0}, {0.999, 1.0},
         {0.5501, 0.56}, {-0.555, -0.55}, {1.234, 1.24}, {0.0100001, 0.02},
     };
     for (const Case& c : cases) {
@@ -316,12 +336,23 @@ TEST_F(AlgosSearch, NearestExamples) {
     const std::vector<NearestCase> cases = {
         {"words, besting kept", 1, "testing", "a besting test", 0.8, {{"besting", 2, 8, 1.0 - 1.0 / 7}}},
         {"letters glued to a digit are no word", 1, "def", "abc3 def", 0.0, {{"def", 5, 7, 1.0}}},
-        {"all words at threshold 0", 1, "ab", "ab xy, abc", 0.0,
+        {"all words at threshold 0",
+         1,
+         "ab",
+         "ab xy, abc",
+         0.0,
          {{"ab", 0, 1, 1.0}, {"xy", 3, 4, 0.0}, {"abc", 7, 9, 1.0 - 1.0 / 3}}},
-        {"levenPlus penalises the beginning", 2, "Test", t1, 0.6,
+        {"levenPlus penalises the beginning",
+         2,
+         "Test",
+         t1,
+         0.6,
          // "testing" rates 4/7, below 0.6.
-         {{"tests", 9, 13, 0.8}, {"test", 23, 26, 1.0}, {"tested", 49, 54, 1.0 - 2.0 / 6},
-          {"best", 69, 72, 0.75 * 0.8}, {"rest", 81, 84, 0.75 * 0.8}}},
+         {{"tests", 9, 13, 0.8},
+          {"test", 23, 26, 1.0},
+          {"tested", 49, 54, 1.0 - 2.0 / 6},
+          {"best", 69, 72, 0.75 * 0.8},
+          {"rest", 81, 84, 0.75 * 0.8}}},
         {"window: level then falling", 3, "abcde", "abc", 0.5, {{"abc", 0, 2, 0.6}}},
         {"window: exact phrase", 3, "cat", "the cat sat", 0.9, {{"cat", 4, 6, 1.0}}},
         {"window jaro: case-insensitive", 100, "CAT", "a cat", 0.9, {{"cat", 2, 4, 1.0}}},
@@ -331,7 +362,11 @@ TEST_F(AlgosSearch, NearestExamples) {
         {"jaro window: empty text", 100, "abc", "", 0.0, {}},
         {"measure outside the table", 50, "abc", "abc", 0.0, {}},
         // Threshold 0.55 is 0.55: 1 - 9/20 is stored.
-        {"threshold 0.55 stays", 1, "aaaaaaaaaaaaaaaaaaaa", "aaaaaaaaaaabbbbbbbbb", 0.55,
+        {"threshold 0.55 stays",
+         1,
+         "aaaaaaaaaaaaaaaaaaaa",
+         "aaaaaaaaaaabbbbbbbbb",
+         0.55,
          {{"aaaaaaaaaaabbbbbbbbb", 0, 19, 1.0 - 9.0 / 20}}},
     };
     for (const NearestCase& c : cases) {
@@ -361,8 +396,10 @@ TEST_F(AlgosSearch, ThresholdRoundingDecidesWhatIsStored) {
 
 TEST_F(AlgosSearch, WordRatingsAreTheMeasures) {
     // Words of ASCII and non-ASCII letters, cased both ways.
-    const std::vector<std::string> words = {"Test", "t\xC3\xA9st", "T\xC3\x89ST", "\xC3\x9F" "tra", "besting",
-                                            "\xCE\xB1\xCE\xB2", "\xCE\x91\xCE\x92\xCE\x93", "xy", "testings",
+    const std::vector<std::string> words = {"Test", "t\xC3\xA9st", "T\xC3\x89ST",
+                                            "\xC3\x9F"
+                                            "tra",
+                                            "besting", "\xCE\xB1\xCE\xB2", "\xCE\x91\xCE\x92\xCE\x93", "xy", "testings",
                                             // Dotless i: its upper case I is one byte shorter.
                                             "\xC4\xB1sting", "\xC4\xB1\xC4\xB1\xC4\xB1"};
     std::string text;
@@ -449,10 +486,15 @@ TEST_F(AlgosSearch, WindowWalkAgreesWithThePlainWalk) {
     // Pieces of one to four bytes, so windows end inside multi-byte runs; in
     // odd rounds also bytes that are no well-formed UTF-8 (a byte that cannot
     // start a sequence, a stray continuation byte, a cut-off lead byte).
-    const std::vector<std::string> pieces = {"a", "b", "c", " ", "A", "\xC3\xA9", "\xC3\x89", "\xE2\x82\xAC",
-                                             "\xF0\x9F\x98\x80", "\xFF", "\x80", "\xE2"};
+    const std::vector<std::string> pieces = {
+        "a", "b", "c", " ", "A", "\xC3\xA9", "\xC3\x89", "\xE2\x82\xAC", "\xF0\x9F\x98\x80", "\xFF", "\x80", "\xE2"};
     const std::size_t wellFormed = 9;
-    const std::vector<std::string> patterns = {"abc", "\xC3\xA9" "a\xE2\x82\xAC", "ab cab", "a", "\xF0\x9F\x98\x80" "b"};
+    const std::vector<std::string> patterns = {"abc",
+                                               "\xC3\xA9"
+                                               "a\xE2\x82\xAC",
+                                               "ab cab", "a",
+                                               "\xF0\x9F\x98\x80"
+                                               "b"};
     std::mt19937 rng(3);
     std::uniform_int_distribution<std::size_t> piece(0, pieces.size() - 1);
     std::uniform_int_distribution<int> length(0, 60);
@@ -516,13 +558,17 @@ TEST_F(AlgosSearch, WordWalkAgreesWithTheBlockFinder) {
     // Letters (ASCII and not), separators of one and of several bytes, a
     // letter made a separator, code points that are neither, and bytes that
     // are no well-formed UTF-8.
-    const std::vector<std::string> pieces = {"n", "e", "d", "l", "x", "E", "\xC3\xA9", "\xC3\x89", " ", ".", "\n",
-                                             "-", "\xE2\x80\x94", "q", "7", "\xFF", "\x80", "\xE2"};
+    const std::vector<std::string> pieces = {
+        "n", "e", "d",    "l",    "x",   "E", "\xC3\xA9", "\xC3\x89", " ", ".", "\n", "-", "\xE2\x80\x94",
+        "q", "7", "\xFF", "\x80", "\xE2"};
     const std::vector<std::vector<std::string>> separatorLists = {
         savedSeparators,
         {" ", ".", "\n", "\xE2\x80\x94", "q"},
     };
-    const std::vector<std::string> patterns = {"needle", "n\xC3\xA9" "ed", "x", "eeeeeeeeee"};
+    const std::vector<std::string> patterns = {"needle",
+                                               "n\xC3\xA9"
+                                               "ed",
+                                               "x", "eeeeeeeeee"};
     std::mt19937 rng(11);
     std::uniform_int_distribution<std::size_t> piece(0, pieces.size() - 1);
     std::uniform_int_distribution<int> length(0, 80);
@@ -592,8 +638,9 @@ TEST_F(AlgosSearch, FileTextGivesTheSameResults) {
     const support::ScratchFolder dir("parlune-algos-");
     ASSERT_FALSE(dir.path().empty());
     const std::string file = dir.file("text.txt");
-    const std::string text = "tests where we find occurrences in any tests what might be successful and Tests where "
-                             "tests when and why fail\xC3\xA9tests where";
+    const std::string text =
+        "tests where we find occurrences in any tests what might be successful and Tests where "
+        "tests when and why fail\xC3\xA9tests where";
     support::writeFile(file, text);
     for (int measure : {1, 2, 102, 3, 100, 101}) {
         SCOPED_TRACE(measure);

@@ -29,8 +29,8 @@ Outcome runFile(const std::string& script, const std::string& subject, const std
     out.matched = engine->process();
     out.error = getErrorMsg();
     for (std::size_t i = 0; i < engine->results.texts.size(); ++i)
-        out.hits.push_back({engine->results.texts[i], engine->results.positions[i][0],
-                            engine->results.positions[i][1]});
+        out.hits.push_back(
+            {engine->results.texts[i], engine->results.positions[i][0], engine->results.positions[i][1]});
     engine->text.reset();
     return out;
 }
@@ -54,16 +54,16 @@ std::vector<std::string> findScripts(const std::string& literal) {
     };
 }
 
-const std::string SHARP = "\xC3\x9F";          // ß, upper case ẞ of three bytes
+const std::string SHARP = "\xC3\x9F";              // ß, upper case ẞ of three bytes
 const std::string CAPITAL_SHARP = "\xE1\xBA\x9E";  // ẞ
-const std::string LONG_S = "\xC5\xBF";         // ſ, upper case "s" of one byte
-const std::string TURNED_A = "\xC9\x90";       // ɐ, upper case Ɐ of three bytes
+const std::string LONG_S = "\xC5\xBF";             // ſ, upper case "s" of one byte
+const std::string TURNED_A = "\xC9\x90";           // ɐ, upper case Ɐ of three bytes
 const std::string TURNED_A_UPPER = "\xE2\xB1\xAF";
-const std::string DOTLESS_I = "\xC4\xB1";      // ı, its own upper case here
-const std::string FINAL_SIGMA = "\xCF\x82";    // ς
+const std::string DOTLESS_I = "\xC4\xB1";    // ı, its own upper case here
+const std::string FINAL_SIGMA = "\xCF\x82";  // ς
 const std::string SIGMA = "\xCF\x83";
 const std::string CAPITAL_SIGMA = "\xCE\xA3";
-const std::string MICRO = "\xC2\xB5";          // µ
+const std::string MICRO = "\xC2\xB5";  // µ
 const std::string MU = "\xCE\xBC";
 const std::string CAPITAL_MU = "\xCE\x9C";
 
@@ -79,15 +79,15 @@ std::vector<Row> rows() {
         // past the text.
         {SHARP, "\xC3", {}},
         {"stra" + SHARP + "e", "stra" + SHARP, {}},
-        {"stra" + SHARP + "e", street,
+        {"stra" + SHARP + "e",
+         street,
          {{"Stra" + SHARP + "e", 11, 17}, {"STRA" + CAPITAL_SHARP + "E", 20, 27}, {"stra" + SHARP + "e", 33, 39}}},
         {"STRASSE", "strasse stra" + SHARP + "e", {{"strasse", 0, 6}}},
         // The long s upper-cases to "s": it matches itself only.
         {LONG_S, "s S " + LONG_S + " " + LONG_S, {{LONG_S, 4, 5}, {LONG_S, 7, 8}}},
         {"s", "s S " + LONG_S, {{"s", 0, 0}, {"S", 2, 2}}},
         {"is", "i" + LONG_S + " is", {{"is", 4, 5}}},
-        {TURNED_A, TURNED_A + " " + TURNED_A_UPPER + " a",
-         {{TURNED_A, 0, 1}, {TURNED_A_UPPER, 3, 5}}},
+        {TURNED_A, TURNED_A + " " + TURNED_A_UPPER + " a", {{TURNED_A, 0, 1}, {TURNED_A_UPPER, 3, 5}}},
         {"x" + TURNED_A + "y", "x" + TURNED_A_UPPER + "Y!", {{"x" + TURNED_A_UPPER + "Y", 0, 4}}},
         {DOTLESS_I, DOTLESS_I + " I i", {{DOTLESS_I, 0, 1}}},
         // The case tables take the final sigma to the small sigma, the micro
@@ -128,7 +128,10 @@ TEST(Caseless, LiteralAtThePosition) {
         {"match (~'\xC5\xBF')", LONG_S, {{LONG_S, 0, 1}}},
         {"match (~'s')", LONG_S, {}},
         {"match (~'\xC9\x90' 'x')", TURNED_A_UPPER + "x", {{TURNED_A_UPPER + "x", 0, 3}}},
-        {"match (~'stra\xC3\x9F" "e')", "stra" + SHARP, {}},
+        {"match (~'stra\xC3\x9F"
+         "e')",
+         "stra" + SHARP,
+         {}},
         // A negated literal holds where the letters differ, only there.
         {"match (!~'\xC3\x9F' char)", SHARP, {}},
         {"match (!~'\xC3\x9F' char)", "s", {{"s", 0, 0}}},
@@ -141,13 +144,22 @@ const char* const NO_UTF16_FORM = "the text holds bytes that are no UTF-8";
 TEST(Caseless, CapturesCompareTheirOwnCodePoints) {
     const std::string text = "Stra" + SHARP + "e / STRA" + CAPITAL_SHARP + "E / strasse";
     check({
-        {"match 'Stra\xC3\x9F" "e'\nname #s#\nend\nmatchEnd find(~#s#)\nloop", text,
+        {"match 'Stra\xC3\x9F"
+         "e'\nname #s#\nend\nmatchEnd find(~#s#)\nloop",
+         text,
          {{"Stra" + SHARP + "e", 0, 6}, {"STRA" + CAPITAL_SHARP + "E", 10, 17}}},
         // Bytes that are no UTF-8 equal only themselves: a question mark does
         // not stand for them.
-        {"match char\nname #b#\nend\nmatchEnd find(~#b#)\nloop", "\xFF?\xFF", {{"\xFF", 0, 0}, {"\xFF", 2, 2}},
-         support::PATH_UTF16_FILE | support::PATH_UTF16_MARK, NO_UTF16_FORM},
-        {"matchEnd find(~'?')\nloop", "\xFF?\xFF", {{"?", 1, 1}}, support::PATH_UTF16_FILE | support::PATH_UTF16_MARK, NO_UTF16_FORM},
+        {"match char\nname #b#\nend\nmatchEnd find(~#b#)\nloop",
+         "\xFF?\xFF",
+         {{"\xFF", 0, 0}, {"\xFF", 2, 2}},
+         support::PATH_UTF16_FILE | support::PATH_UTF16_MARK,
+         NO_UTF16_FORM},
+        {"matchEnd find(~'?')\nloop",
+         "\xFF?\xFF",
+         {{"?", 1, 1}},
+         support::PATH_UTF16_FILE | support::PATH_UTF16_MARK,
+         NO_UTF16_FORM},
     });
 }
 

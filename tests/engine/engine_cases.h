@@ -23,16 +23,20 @@ struct Hit {
     std::string text;
     std::uint64_t begin;
     std::uint64_t end;
-    bool operator==(const Hit& other) const {
-        return text == other.text && begin == other.begin && end == other.end;
-    }
+    bool operator==(const Hit& other) const { return text == other.text && begin == other.begin && end == other.end; }
 };
 
 inline std::ostream& operator<<(std::ostream& out, const Hit& hit) {
     out << "{\"" << hit.text << "\", ";
-    if (hit.begin == NPOS) out << "nPos"; else out << hit.begin;
+    if (hit.begin == NPOS)
+        out << "nPos";
+    else
+        out << hit.begin;
     out << ", ";
-    if (hit.end == NPOS) out << "nPos"; else out << hit.end;
+    if (hit.end == NPOS)
+        out << "nPos";
+    else
+        out << hit.end;
     return out << "}";
 }
 
@@ -109,8 +113,7 @@ inline void check(const std::vector<Case>& cases) {
 // Begin of the n-th occurrence (from 0) of a needle in a text.
 inline std::uint64_t at(const std::string& text, const std::string& needle, int nth = 0) {
     std::size_t pos = text.find(needle);
-    while (nth-- > 0 && pos != std::string::npos)
-        pos = text.find(needle, pos + 1);
+    while (nth-- > 0 && pos != std::string::npos) pos = text.find(needle, pos + 1);
     return pos == std::string::npos ? NPOS : pos;
 }
 

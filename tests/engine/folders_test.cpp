@@ -2,14 +2,14 @@
 // masks, file-name order, documents through a fake converter found on PATH,
 // failing files that do not hide the others, and result sets that keep one
 // encoding.
-#include <gtest/gtest.h>
+#include "engine/folders.h"
 
+#include <gtest/gtest.h>
 #include <sys/inotify.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
-
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -22,7 +22,6 @@
 #include <vector>
 
 #include "engine/LxParlune.h"
-#include "engine/folders.h"
 #include "runtime/error.h"
 #include "runtime/state.h"
 #include "support/scratch.h"
@@ -63,9 +62,11 @@ struct Tree {
         // a text with "test" at offset 10 to its last argument.
         const std::string fake = bin + "/parlune-fake-reader";
         std::ofstream(fake) << "#!/bin/sh\n"
-                               "for a in \"$@\"; do printf '[%s]\\n' \"$a\" >> '" + record + "'; done\n"
-                               "for last in \"$@\"; do :; done\n"
-                               "printf 'converted test text' > \"$last\"\n";
+                               "for a in \"$@\"; do printf '[%s]\\n' \"$a\" >> '" +
+                                   record +
+                                   "'; done\n"
+                                   "for last in \"$@\"; do :; done\n"
+                                   "printf 'converted test text' > \"$last\"\n";
         fs::permissions(fake, fs::perms::owner_all);
         config.pdfReader = "parlune-fake-reader";
         config.frmReader = "parlune-fake-reader";
@@ -186,9 +187,9 @@ TEST(FileSearch, DocumentsThroughTheConverterOnPath) {
     t.file("archive.zip", "test");
     auto engine = compile(FIND_TEST);
     ASSERT_TRUE(engine->fileSearch(t.root, "*", false));
-    EXPECT_EQ(found(*engine, t.root), (std::vector<Found>{{"-report.docx", "test", 10, 13},
-                                                          {"a.txt", "test", 2, 5},
-                                                          {"paper.pdf", "test", 10, 13}}));
+    EXPECT_EQ(
+        found(*engine, t.root),
+        (std::vector<Found>{{"-report.docx", "test", 10, 13}, {"a.txt", "test", 2, 5}, {"paper.pdf", "test", 10, 13}}));
     // Each conversion wrote its own private file, and each is gone again.
     EXPECT_EQ(t.tempFiles(), 0u);
     const std::vector<std::string> args = support::lines(support::readFile(t.record));
@@ -228,7 +229,7 @@ TEST(FileSearch, OneEncodingForTheWholeSet) {
     struct Case {
         int threadEncoding;
         int positionType;
-        std::string want;  // the text of every result
+        std::string want;                // the text of every result
         std::vector<std::uint64_t> u16;  // positions in the UTF-16 file
         std::vector<std::uint64_t> u8;   // positions in the UTF-8 file
     };
@@ -279,10 +280,8 @@ TEST(FileSearch, NearestAndBlockEngines) {
     LxParlune nearest("test", 0.9, 2, 2);
     ASSERT_TRUE(nearest.fileSearch(t.root, "txt", false));
     EXPECT_EQ(nearest.results.kind, 2);
-    EXPECT_EQ(found(nearest, t.root),
-              (std::vector<Found>{{"a.txt", "test", 13, 16}, {"block1.txt", "test", 0, 3}}));
-    for (double rating : nearest.results.distances)
-        EXPECT_EQ(rating, 1.0);
+    EXPECT_EQ(found(nearest, t.root), (std::vector<Found>{{"a.txt", "test", 13, 16}, {"block1.txt", "test", 0, 3}}));
+    for (double rating : nearest.results.distances) EXPECT_EQ(rating, 1.0);
 
     LxParlune block("test text", 0.8, 3, 2);
     ASSERT_TRUE(block.fileSearch(t.root, "txt", false));
@@ -299,8 +298,7 @@ TEST(FileSearch, WalkSkipsFoldersAndLinksToFolders) {
     LxFileIterate walk(t.root, "", true);
     EXPECT_FALSE(walk.atEnd);
     EXPECT_EQ(walk.mask, "*");
-    while (walk.next())
-        visited.push_back(walk.path().substr(t.root.size() + 1));
+    while (walk.next()) visited.push_back(walk.path().substr(t.root.size() + 1));
     EXPECT_TRUE(walk.atEnd);
     EXPECT_EQ(walk.entry, nullptr);
     EXPECT_FALSE(walk.next());
@@ -324,8 +322,7 @@ TEST(FileSearch, WalkSkipsFoldersAndLinksToFolders) {
         SCOPED_TRACE(m.mask);
         LxFileIterate masked(t.root, m.mask, m.recursive);
         std::vector<std::string> taken;
-        while (masked.next())
-            taken.push_back(masked.path().substr(t.root.size() + 1));
+        while (masked.next()) taken.push_back(masked.path().substr(t.root.size() + 1));
         std::sort(taken.begin(), taken.end());
         EXPECT_EQ(taken, m.want);
     }
@@ -386,8 +383,7 @@ TEST(FileSearch, SpecialEntriesAreListedButNeverOpened) {
 
     std::vector<std::string> listed;
     LxFileIterate walk(t.root, "txt", false);
-    while (walk.next())
-        listed.push_back(walk.path().substr(t.root.size() + 1));
+    while (walk.next()) listed.push_back(walk.path().substr(t.root.size() + 1));
     std::sort(listed.begin(), listed.end());
     EXPECT_EQ(listed, (std::vector<std::string>{"a.txt", "b.txt", "b2.txt", "c.txt", "d.txt", "e.txt"}));
 
@@ -397,8 +393,7 @@ TEST(FileSearch, SpecialEntriesAreListedButNeverOpened) {
     EXPECT_EQ(errorMsg, ERR_NONE);
     EXPECT_EQ(engine.results.files,
               (std::vector<std::string>{t.root + "/a.txt", t.root + "/c.txt", t.root + "/e.txt"}));
-    EXPECT_EQ(engine.results.positions,
-              (std::vector<std::vector<std::uint64_t>>{{4, 7}, {0, 3}, {0, 3}}));
+    EXPECT_EQ(engine.results.positions, (std::vector<std::vector<std::uint64_t>>{{4, 7}, {0, 3}, {0, 3}}));
     char events[4096];
     EXPECT_LE(read(watch, events, sizeof events), 0) << "the FIFO was opened";
     close(watch);

@@ -51,14 +51,23 @@ TEST(Logic, TextLiterals) {
         {"match ~'s'", "s", {{"s", 0, 0}}},
         // Non-ASCII literals under "~".
         {"match ~'\xC3\xA4x'", "\xC3\x84X", {{"\xC3\x84X", 0, 2}}},
-        {"match find(~'\xC3\xA4" "b')", "xab \xC3\xA4" "c \xC3\x84" "B", {{"\xC3\x84" "B", 8, 10}}},
+        {"match find(~'\xC3\xA4"
+         "b')",
+         "xab \xC3\xA4"
+         "c \xC3\x84"
+         "B",
+         {{"\xC3\x84"
+           "B",
+           8, 10}}},
         // A capture referred to with "~" matches in any case.
-        {"match 'Hello'\nname #g#\nend\nmatchEnd find(~#g#)\nmatchEnd find(~#g#)", greet,
+        {"match 'Hello'\nname #g#\nend\nmatchEnd find(~#g#)\nmatchEnd find(~#g#)",
+         greet,
          {hitOf(greet, "Hello"), hitOf(greet, "HELLO"), hitOf(greet, "hello")}},
         // Two captures under "~" one after the other: each compares as its
         // own upper-case form.
         {"match 'ab'\nname #x#\nend\nmatch 'cd'\nname #y#\nend\nmatchEnd find(~#x#)\nmatchEnd find(~#y#)",
-         "abcdxABxCD", {{"ab", 0, 1}, {"cd", 2, 3}, {"AB", 5, 6}, {"CD", 8, 9}}},
+         "abcdxABxCD",
+         {{"ab", 0, 1}, {"cd", 2, 3}, {"AB", 5, 6}, {"CD", 8, 9}}},
         // Without "~" only the same bytes.
         {"match 'Hello'\nname #g#\nend\nmatchEnd find(#g#)", greet, {hitOf(greet, "Hello")}},
     });
@@ -244,7 +253,8 @@ TEST(Logic, TestsOnTheCoveredText) {
         {"match isUpper( repeat[1,@](char) )", "TeST", {}},
         {"match isLower( repeat[1,@](char) )", "test", {{"test", 0, 3}}},
         {"match isLower( repeat[1,@](char) )", "tEst", {}},
-        {"matchEnd find( bow !isWord('test') repeat[1,@]( letter ) !(blank 'test')  )\nloop", words,
+        {"matchEnd find( bow !isWord('test') repeat[1,@]( letter ) !(blank 'test')  )\nloop",
+         words,
          {hitOf(words, "Find"), hitOf(words, "words"), hitOf(words, "module"), hitOf(words, "object"),
           hitOf(words, "program")}},
     });
@@ -271,7 +281,8 @@ TEST(Logic, UnlessIsALookBehindForTheNextSibling) {
     check({
         {"match find( all (unless 'honey ' 'bee'))", bee, {hitOf(bee, "bee")}},
         {"match find( all (unless 'honey ' 'bee'))", "i can see a honey bee", {}},
-        {"matchEnd find( all (unless('unit ') 'test' letter))\nreset\nloop", tests,
+        {"matchEnd find( all (unless('unit ') 'test' letter))\nreset\nloop",
+         tests,
          {hitOf(tests, "testa"), hitOf(tests, "testb")}},
     });
 }

@@ -2,7 +2,6 @@
 // memory and on files, in several encodings, with byte-exact output files,
 // the size limit and the check that an input never becomes its own output.
 #include <gtest/gtest.h>
-
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -37,8 +36,7 @@ struct Scratch {
     std::string path(const std::string& name) const { return (dir / name).string(); }
     std::vector<std::string> names() const {
         std::vector<std::string> all;
-        for (const auto& e : fs::directory_iterator(dir))
-            all.push_back(e.path().filename().string());
+        for (const auto& e : fs::directory_iterator(dir)) all.push_back(e.path().filename().string());
         std::sort(all.begin(), all.end());
         return all;
     }
@@ -76,7 +74,7 @@ struct ReplaceCase {
     bool useEmpty;
     bool verbose;
     bool found;
-    std::string want;      // the one result text (bytes in the encoding)
+    std::string want;  // the one result text (bytes in the encoding)
     int wantEncoding;
 };
 
@@ -98,8 +96,8 @@ TEST(Operations, ReplaceInMemory) {
         {"match find('K\xC3\xA4se'); end; loop;", "K\xE4se und K\xE4se", "Br\xF6t", 53, false, false, true,
          "Br\xF6t und Br\xF6t", 53},
         // UTF-16 little-endian.
-        {"match find('\xC3\xA4'); end; loop;", std::string("a\0\xE4\0b\0", 6), std::string("\xF6\0\xF6\0", 4), 3,
-         false, false, true, std::string("a\0\xF6\0\xF6\0b\0", 8), 3},
+        {"match find('\xC3\xA4'); end; loop;", std::string("a\0\xE4\0b\0", 6), std::string("\xF6\0\xF6\0", 4), 3, false,
+         false, true, std::string("a\0\xF6\0\xF6\0b\0", 8), 3},
         // Shift-JIS: two bytes per character there, three in UTF-8.
         {"match find('\xE6\x9C\xAC'); end; loop;", "\x93\xFA\x96\x7B\x96\x7B", "X", 11, false, false, true,
          "\x93\xFAXX", 11},
@@ -113,8 +111,7 @@ TEST(Operations, ReplaceInMemory) {
         const bool found = engine->replace(c.text, c.replacement, c.encoding);
         EXPECT_EQ(getErrorMsg(), "");
         ASSERT_EQ(found, c.found);
-        if (!found)
-            continue;
+        if (!found) continue;
         ASSERT_EQ(engine->results.texts.size(), 1u);
         EXPECT_EQ(engine->results.texts[0], c.want);
         EXPECT_EQ(engine->results.encoding, c.wantEncoding);
@@ -182,11 +179,9 @@ TEST(Operations, SplitInMemory) {
         EXPECT_EQ(getErrorMsg(), "");
         ASSERT_EQ(found, c.found);
         EXPECT_EQ(engine->results.texts, c.want);
-        if (!found)
-            continue;
+        if (!found) continue;
         EXPECT_EQ(engine->results.encoding, 2);
-        for (const auto& pair : engine->results.positions)
-            EXPECT_EQ(pair, (std::vector<std::uint64_t>{NPOS, NPOS}));
+        for (const auto& pair : engine->results.positions) EXPECT_EQ(pair, (std::vector<std::uint64_t>{NPOS, NPOS}));
         EXPECT_EQ(engine->results.files.size(), c.want.size());
         EXPECT_EQ(engine->results.tags.size(), c.want.size());
     }
@@ -297,9 +292,9 @@ TEST(Operations, FilesAboveTheDefaultLimitAreRefused) {
 struct FileCase {
     const char* label;
     const char* script;
-    std::string input;      // bytes of the input file
-    int encoding;           // id handed to the operation
-    std::string replacement; // UTF-8
+    std::string input;        // bytes of the input file
+    int encoding;             // id handed to the operation
+    std::string replacement;  // UTF-8
     std::string wantReplace;
     std::string wantSplit;
 };
@@ -312,24 +307,50 @@ std::vector<FileCase> fileCases() {
          "\xEF\xBB\xBF\xC3\xB6x\xC3\xB6", "\xEF\xBB\xBF\nx\n"},
         {"win1252", "match find('K\xC3\xA4se'); end; loop;", "K\xE4se und K\xE4se!", 53, "Br\xC3\xB6t",
          "Br\xF6t und Br\xF6t!", " und \n!"},
-        {"latin2", "match find('\xC5\x82'); end; loop;", "a\xB3" "b\xB3", 31, "\xC5\x81", "a\xA3" "b\xA3", "a\nb\n"},
-        {"utf16 mark", "match find('\xC3\xA4'); end; loop;", std::string("\xFF\xFE" "a\0\xE4\0b\0\xE4\0", 10), 1,
-         "\xC3\xB6\xC3\xB6", std::string("\xFF\xFE" "a\0\xF6\0\xF6\0" "b\0\xF6\0\xF6\0", 14),
-         std::string("\xFF\xFE" "a\0\n\0b\0\n\0", 10)},
+        {"latin2", "match find('\xC5\x82'); end; loop;",
+         "a\xB3"
+         "b\xB3",
+         31, "\xC5\x81",
+         "a\xA3"
+         "b\xA3",
+         "a\nb\n"},
+        {"utf16 mark", "match find('\xC3\xA4'); end; loop;",
+         std::string("\xFF\xFE"
+                     "a\0\xE4\0b\0\xE4\0",
+                     10),
+         1, "\xC3\xB6\xC3\xB6",
+         std::string("\xFF\xFE"
+                     "a\0\xF6\0\xF6\0"
+                     "b\0\xF6\0\xF6\0",
+                     14),
+         std::string("\xFF\xFE"
+                     "a\0\n\0b\0\n\0",
+                     10)},
         {"utf16 big-endian", FIND_TEST, std::string("\0t\0e\0s\0t\0!", 10), 4, "ok", std::string("\0o\0k\0!", 6),
          std::string("\0!", 2)},
         // Bytes the code page cannot read stay where they are.
-        {"cp932 undefined bytes", FIND_TEST, "\x80\x93\xFA\xA0test\x80" "a\xFDtest\xFF", 11, "\xE6\x97\xA5",
-         "\x80\x93\xFA\xA0\x93\xFA\x80" "a\xFD\x93\xFA\xFF", "\x80\x93\xFA\xA0\n\x80" "a\xFD\n\xFF"},
+        {"cp932 undefined bytes", FIND_TEST,
+         "\x80\x93\xFA\xA0test\x80"
+         "a\xFDtest\xFF",
+         11, "\xE6\x97\xA5",
+         "\x80\x93\xFA\xA0\x93\xFA\x80"
+         "a\xFD\x93\xFA\xFF",
+         "\x80\x93\xFA\xA0\n\x80"
+         "a\xFD\n\xFF"},
         {"win1252 unassigned", FIND_TEST, "\x81test\x8D\x90test", 53, "\xE2\x82\xAC", "\x81\x80\x8D\x90\x80",
          "\x81\n\x8D\x90\n"},
         // A unit beyond Unicode has no UTF-8 form; it stays, and later matches
         // are still found in the file's own bytes.
-        {"utf32 unit beyond Unicode", "match find('B'); end; loop;",
-         std::string("A\0\0\0B\0\0\0\0\0\x11\0B\0\0\0", 16), 5, "X",
-         std::string("A\0\0\0X\0\0\0\0\0\x11\0X\0\0\0", 16), std::string("A\0\0\0\n\0\0\0\0\0\x11\0\n\0\0\0", 16)},
-        {"cp932", "match find('\xE6\x9C\xAC'); end; loop;", "\x93\xFA\x96\x7B" "a\x96\x7B", 11, "X",
-         "\x93\xFAX" "aX", "\x93\xFA\na\n"},
+        {"utf32 unit beyond Unicode", "match find('B'); end; loop;", std::string("A\0\0\0B\0\0\0\0\0\x11\0B\0\0\0", 16),
+         5, "X", std::string("A\0\0\0X\0\0\0\0\0\x11\0X\0\0\0", 16),
+         std::string("A\0\0\0\n\0\0\0\0\0\x11\0\n\0\0\0", 16)},
+        {"cp932", "match find('\xE6\x9C\xAC'); end; loop;",
+         "\x93\xFA\x96\x7B"
+         "a\x96\x7B",
+         11, "X",
+         "\x93\xFAX"
+         "aX",
+         "\x93\xFA\na\n"},
     };
 }
 
@@ -393,9 +414,15 @@ TEST(Operations, InputIsNeverItsOwnOutput) {
     fs::create_directory(s.path("sub"));
     // in + "_" as a second name of the input itself.
     fs::create_hard_link(in, in + "_");
-    const std::vector<std::string> outputs{
-        in, " " + in + " ", s.path("in.txt"), s.path("IN.TXT"), s.path("hard.txt"), s.path("link.txt"),
-        s.path("sub/../In.txt"), s.dir.string() + "/./In.txt", ""};
+    const std::vector<std::string> outputs{in,
+                                           " " + in + " ",
+                                           s.path("in.txt"),
+                                           s.path("IN.TXT"),
+                                           s.path("hard.txt"),
+                                           s.path("link.txt"),
+                                           s.path("sub/../In.txt"),
+                                           s.dir.string() + "/./In.txt",
+                                           ""};
     for (const std::string& out : outputs) {
         SCOPED_TRACE("output '" + out + "'");
         EXPECT_FALSE(engine->replaceFile(in, out, "X", 2));

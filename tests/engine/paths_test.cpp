@@ -50,8 +50,7 @@ TEST(Paths, TheRulesOfReEncodingAsTheTestReadsThem) {
 TEST(Paths, CharactersOfEveryLength) {
     const std::string mixed = "a" + ae + euro + smile + "b";
     check({
-        {"matchEnd find(char)\nloop", mixed,
-         {{"a", 0, 0}, {ae, 1, 2}, {euro, 3, 5}, {smile, 6, 9}, {"b", 10, 10}}},
+        {"matchEnd find(char)\nloop", mixed, {{"a", 0, 0}, {ae, 1, 2}, {euro, 3, 5}, {smile, 6, 9}, {"b", 10, 10}}},
         {"match find('" + smile + "' 'b')", mixed, {{smile + "b", 6, 10}}},
         {"match (move 3 char)", mixed, {{smile, 6, 9}}},
         {"matchEnd find(~'" + ae + "')\nloop", ae + "x\xC3\x84", {{ae, 0, 1}, {"\xC3\x84", 3, 4}}},
@@ -74,8 +73,7 @@ TEST(Paths, TextsLongerThanAReadWindow) {
     // Matches spread over texts of some hundred KB, with multi-byte
     // characters on both sides of every likely window seam.
     std::string text;
-    for (int i = 0; i < 40000; ++i)
-        text += (i % 7 == 0) ? ae : (i % 11 == 0) ? euro : "x";
+    for (int i = 0; i < 40000; ++i) text += (i % 7 == 0) ? ae : (i % 11 == 0) ? euro : "x";
     text += smile + "end";
     const std::uint64_t last = text.size() - 1;
     check({
@@ -83,14 +81,16 @@ TEST(Paths, TextsLongerThanAReadWindow) {
         {"match find(~'END')", text, {{"end", last - 2, last}}},
         {"match find(eot)", text, {{"", NPOS, last}}},
         {"moveon 39999\nmatch char", text, {{"x", at(text, smile) - 1, at(text, smile) - 1}}},
-        {"match find('" + euro + "xx" + ae + "')\nend\nmatch find('" + euro + "xx" + ae + "')\nend", text,
+        {"match find('" + euro + "xx" + ae + "')\nend\nmatch find('" + euro + "xx" + ae + "')\nend",
+         text,
          {hitOf(text, euro + "xx" + ae, 0), hitOf(text, euro + "xx" + ae, 1)}},
     });
 }
 
 TEST(Paths, TagsComeBackInTheCallersEncoding) {
     check({
-        {"tag 'T" + ae + "'\nmatch 'a'\nend\nmatch find('" + smile + "')\nend", "a" + ae + smile,
+        {"tag 'T" + ae + "'\nmatch 'a'\nend\nmatch find('" + smile + "')\nend",
+         "a" + ae + smile,
          {{"a", 0, 0}, {smile, 3, 6}}},
     });
 }

@@ -179,7 +179,11 @@ TEST(Reencode, UnreadableCallerByteStillAdvances) {
     // Windows 874 leaves 0x81 undefined: the conversion to UTF-8 leaves it
     // out, so "bc" stands at UTF-8 1..2 but at the caller's bytes 2..3. The
     // results behind the byte must land on the caller's bytes.
-    const std::string caller = "a\x81" "bc" "\x81\x81" "d";
+    const std::string caller =
+        "a\x81"
+        "bc"
+        "\x81\x81"
+        "d";
     const std::string utf8 = encToUtf8(caller, 50);
     ASSERT_EQ(utf8, "abcd");
     const struct {
@@ -210,15 +214,26 @@ TEST(Reencode, DroppedAndShortUnitsKeepPositionsInTheText) {
     };
     const std::vector<Case> cases = {
         // A unit above U+10FFFF between the two Bs.
-        {"utf32le beyond U+10FFFF", std::string("A\0\0\0B\0\0\0\0\0\x11\0B\0\0\0", 16), 5, {{4, 7}, {12, 15}},
+        {"utf32le beyond U+10FFFF",
+         std::string("A\0\0\0B\0\0\0\0\0\x11\0B\0\0\0", 16),
+         5,
+         {{4, 7}, {12, 15}},
          {{1, 1}, {2, 2}}},
-        {"utf32be beyond U+10FFFF", std::string("\0\0\0A\0\0\0B\x7F\0\0\0\0\0\0B", 16), 6, {{4, 7}, {12, 15}},
+        {"utf32be beyond U+10FFFF",
+         std::string("\0\0\0A\0\0\0B\x7F\0\0\0\0\0\0B", 16),
+         6,
+         {{4, 7}, {12, 15}},
          {{1, 1}, {2, 2}}},
         // An odd last byte is read as a character of its own and ends the text.
         {"utf16le odd length", std::string("A\0B\0B", 5), 3, {{2, 3}, {4, 4}}, {{1, 1}, {2, 2}}},
         {"utf16be odd length", std::string("\0A\0B\0", 5), 4, {{2, 3}}, {{1, 1}}},
         // Both at once: the dropped unit and a short tail.
-        {"utf32le both", std::string("B\0\0\0\0\0\0\x01" "B\0\0\0B\0", 14), 5, {{0, 3}, {8, 11}, {12, 13}},
+        {"utf32le both",
+         std::string("B\0\0\0\0\0\0\x01"
+                     "B\0\0\0B\0",
+                     14),
+         5,
+         {{0, 3}, {8, 11}, {12, 13}},
          {{0, 0}, {1, 1}, {2, 2}}},
     };
     support::ScratchFolder folder("parlune-reencode-test-");
@@ -239,8 +254,7 @@ TEST(Reencode, DroppedAndShortUnitsKeepPositionsInTheText) {
                 ASSERT_TRUE(fromFile ? engine.matchFile(path, c.encoding) : engine.match(c.caller, c.encoding));
                 EXPECT_EQ(engine.results.positions, want);
                 for (const std::vector<std::uint64_t>& pair : engine.results.positions)
-                    for (std::uint64_t bound : pair)
-                        EXPECT_TRUE(bound == NAN_POS || bound < c.caller.size()) << bound;
+                    for (std::uint64_t bound : pair) EXPECT_TRUE(bound == NAN_POS || bound < c.caller.size()) << bound;
             }
         }
     }

@@ -39,8 +39,7 @@ void expectSameWithTrace(const std::string& script, const std::string& subject) 
 
 std::string nested(const std::string& inner, int depth) {
     std::string operand = inner;
-    for (int i = 0; i < depth; ++i)
-        operand = "repeat(" + operand + ")";
+    for (int i = 0; i < depth; ++i) operand = "repeat(" + operand + ")";
     return operand;
 }
 
@@ -73,8 +72,7 @@ TEST(RepeatShortcuts, DeepNestingStaysCheap) {
     // moving at the "b"; redone in full that would be 2^40 passes.
     check({
         {("matchEnd find(" + nested("'a'", 40) + "); loop").c_str(), "aaab ab", {{"aaa", 0, 2}}},
-        {("matchEnd find(" + nested("'a'", 40) + " 'b'); loop").c_str(), "aaab ab",
-         {{"aaab", 0, 3}, {"ab", 5, 6}}},
+        {("matchEnd find(" + nested("'a'", 40) + " 'b'); loop").c_str(), "aaab ab", {{"aaab", 0, 3}, {"ab", 5, 6}}},
     });
 }
 
@@ -102,18 +100,27 @@ TEST(RepeatShortcuts, RunsOverLongLettersMatchAsTheFullPasses) {
         "matchEnd find(findat[0,2](repeat[1,@](letter)) ':'); loop",
     };
     const std::vector<std::string> texts = {
-        "abcdefghij:klm nop:q", "abcabcabcabcd abd", "ab cd ef gh: ij", "a:b::c", "xyz", ":::",
-        "abc def ghi x jkl x", "\xC3\xA4\xC3\xB6\xC3\xBC:\xC3\x9F", "", "a", "x abc def", "ab cd",
+        "abcdefghij:klm nop:q",
+        "abcabcabcabcd abd",
+        "ab cd ef gh: ij",
+        "a:b::c",
+        "xyz",
+        ":::",
+        "abc def ghi x jkl x",
+        "\xC3\xA4\xC3\xB6\xC3\xBC:\xC3\x9F",
+        "",
+        "a",
+        "x abc def",
+        "ab cd",
     };
     for (const std::string& script : scripts)
-        for (const std::string& text : texts)
-            expectSameWithTrace(script, text);
+        for (const std::string& text : texts) expectSameWithTrace(script, text);
     // A long line: every place of the find reaches the end of the letters.
     const std::string line = std::string(400, 'q') + ":" + std::string(100, 'r');
-    for (const std::string& script : scripts)
-        expectSameWithTrace(script, line);
+    for (const std::string& script : scripts) expectSameWithTrace(script, line);
     check({
-        {"matchEnd find(repeat[1,@](letter) ':'); loop", std::string(200000, 'k') + ":",
+        {"matchEnd find(repeat[1,@](letter) ':'); loop",
+         std::string(200000, 'k') + ":",
          {{std::string(200000, 'k') + ":", 0, 200000}}},
         {"matchEnd find(repeat[1,@](letter) ':'); loop", std::string(200000, 'k'), {}},
     });
@@ -122,20 +129,18 @@ TEST(RepeatShortcuts, RunsOverLongLettersMatchAsTheFullPasses) {
 // Random scripts over the operands that the shortcuts take and those that
 // they must leave alone, on short texts.
 std::string randomOperand(std::mt19937& random, int depth) {
-    static const char* const leaves[] = {"'a'", "'b'", "'ab'", "~'A'", "letter", "char", "blank", "eow",
-                                         "bow", "eol", "digit", "move", "5", "!'a'", "test 'a'",
-                                         "skip 'b'", "try 'a'", "last 'a'", "unless 'b'", "''"};
-    static const char* const logicals[] = {"all", "any", "each", "every", "find", "repeat", "repeat[1,@]",
-                                           "repeat[0,2]", "repeat[2,@]", "break", "isword", "isupper",
-                                           "isnumber", "findat[1,4]", "!repeat", "test repeat"};
+    static const char* const leaves[] = {"'a'",      "'b'",      "'ab'",    "~'A'",     "letter",     "char", "blank",
+                                         "eow",      "bow",      "eol",     "digit",    "move",       "5",    "!'a'",
+                                         "test 'a'", "skip 'b'", "try 'a'", "last 'a'", "unless 'b'", "''"};
+    static const char* const logicals[] = {
+        "all",         "any",   "each",   "every",   "find",     "repeat",      "repeat[1,@]", "repeat[0,2]",
+        "repeat[2,@]", "break", "isword", "isupper", "isnumber", "findat[1,4]", "!repeat",     "test repeat"};
     const std::size_t leafCount = sizeof(leaves) / sizeof(leaves[0]);
     const std::size_t logicalCount = sizeof(logicals) / sizeof(logicals[0]);
-    if (depth > 3 || random() % 3 == 0)
-        return leaves[random() % leafCount];
+    if (depth > 3 || random() % 3 == 0) return leaves[random() % leafCount];
     std::string operand = std::string(logicals[random() % logicalCount]) + "(";
     const int subs = 1 + static_cast<int>(random() % 3);
-    for (int i = 0; i < subs; ++i)
-        operand += (i > 0 ? " " : "") + randomOperand(random, depth + 1);
+    for (int i = 0; i < subs; ++i) operand += (i > 0 ? " " : "") + randomOperand(random, depth + 1);
     return operand + ")";
 }
 

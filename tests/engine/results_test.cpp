@@ -57,8 +57,8 @@ LxOperand negated() {
 TEST_F(Recorder, PositiveMatchWidensTheOpenRange) {
     struct Case {
         const char* name;
-        std::uint64_t rb, re;   // open range before
-        std::uint64_t b, e;     // the match
+        std::uint64_t rb, re;  // open range before
+        std::uint64_t b, e;    // the match
         std::uint64_t wantRb, wantRe;
         std::uint64_t wantOb, wantOe;  // the operand's range afterwards
     };
@@ -198,10 +198,10 @@ TEST_F(Recorder, EndResultTakesTheGivenEndInsideTheText) {
         const char* want;
     };
     const std::vector<Case> cases = {
-        {0, 1, 3, "abcd"},       // an end inside the text replaces the open end
-        {0, 1, 5, "ab"},         // at the length: not taken
-        {0, 1, NPOS, "ab"},      // unset: not taken
-        {2, NPOS, 4, "cde"},     // closes a half-open range
+        {0, 1, 3, "abcd"},    // an end inside the text replaces the open end
+        {0, 1, 5, "ab"},      // at the length: not taken
+        {0, 1, NPOS, "ab"},   // unset: not taken
+        {2, NPOS, 4, "cde"},  // closes a half-open range
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.want);
@@ -383,10 +383,8 @@ TEST_F(Recorder, PrettyResultShowsContext) {
         const char* want;
     };
     const std::vector<Case> cases = {
-        {"abc", 1, 1, "a-->b<--c"},
-        {"abc", 0, 3, "-->abc<--"},
-        {"abc", 0, 1, "-->a<--bc"},
-        {"0123456789012345678901234", 22, 1, "23456789012345678901-->2<--34"},
+        {"abc", 1, 1, "a-->b<--c"},           {"abc", 0, 3, "-->abc<--"},
+        {"abc", 0, 1, "-->a<--bc"},           {"0123456789012345678901234", 22, 1, "23456789012345678901-->2<--34"},
         {"a\tb\nc", 2, 1, "a\\t-->b<--\\nc"},
     };
     for (const Case& c : cases) {
@@ -407,8 +405,7 @@ bool wellFormedUtf8(const std::string& text) {
     for (std::size_t i = 0; i < text.size();) {
         char32_t cp = 0;
         const int n = decodeCP(text.data() + i, text.size() - i, cp);
-        if (cp == INVALID_CP || n <= 0)
-            return false;
+        if (cp == INVALID_CP || n <= 0) return false;
         i += static_cast<std::size_t>(n);
     }
     return true;
@@ -419,13 +416,12 @@ bool wellFormedUtf8(const std::string& text) {
 TEST_F(Recorder, PrettyResultCutsContextAtCharacterBoundaries) {
     auto times = [](const std::string& piece, int n) {
         std::string out;
-        for (int i = 0; i < n; ++i)
-            out += piece;
+        for (int i = 0; i < n; ++i) out += piece;
         return out;
     };
-    const std::string euro = "\xE2\x82\xAC";        // 3 bytes
+    const std::string euro = "\xE2\x82\xAC";       // 3 bytes
     const std::string smile = "\xF0\x9F\x98\x80";  // 4 bytes
-    const std::string umlaut = "\xC3\xA4";           // 2 bytes
+    const std::string umlaut = "\xC3\xA4";         // 2 bytes
     struct Case {
         const char* label;
         std::string text;
@@ -435,8 +431,7 @@ TEST_F(Recorder, PrettyResultCutsContextAtCharacterBoundaries) {
     const std::vector<Case> cases = {
         // 20 bytes back and forth fall inside a character: only whole ones shown.
         {"3-byte", times(euro, 10) + "X" + times(euro, 10), 30, 1, times(euro, 6) + "-->X<--" + times(euro, 6)},
-        {"4-byte", times(smile, 6) + "cXd" + times(smile, 6), 25, 1,
-         times(smile, 4) + "c-->X<--d" + times(smile, 4)},
+        {"4-byte", times(smile, 6) + "cXd" + times(smile, 6), 25, 1, times(smile, 4) + "c-->X<--d" + times(smile, 4)},
         {"2-byte", "a" + times(umlaut, 12) + "bXb" + times(umlaut, 12), 26, 1,
          times(umlaut, 9) + "b-->X<--b" + times(umlaut, 9)},
         // Cuts that fall on boundaries keep the full 20 bytes.
@@ -478,7 +473,9 @@ TEST_F(Recorder, VerboseResultStoresContextForm) {
 }
 
 TEST_F(Recorder, PositionMoves) {
-    over("a\xC3\xA4\xE2\x82\xAC" "b");  // a, a-umlaut (2 bytes), euro sign (3 bytes), b
+    over(
+        "a\xC3\xA4\xE2\x82\xAC"
+        "b");  // a, a-umlaut (2 bytes), euro sign (3 bytes), b
     engine.setPos(3);
     EXPECT_EQ(engine.position, 3u);
     engine.setPos(7);
@@ -501,9 +498,10 @@ TEST_F(Recorder, PositionMoves) {
         std::uint64_t want;
     };
     const std::vector<Case> cases = {
-        {0, 1, 1}, {0, 2, 3}, {0, 2.5, 6}, {0, 3, 6}, {0, 4, NPOS}, {0, 10, NPOS},
-        {0, 0, 0}, {0, -1, 0}, {0, std::nan(""), 0}, {NPOS, 2, NPOS}, {1, 1, 3},
-        {0, std::numeric_limits<double>::infinity(), NPOS},
+        {0, 1, 1},       {0, 2, 3},    {0, 2.5, 6},
+        {0, 3, 6},       {0, 4, NPOS}, {0, 10, NPOS},
+        {0, 0, 0},       {0, -1, 0},   {0, std::nan(""), 0},
+        {NPOS, 2, NPOS}, {1, 1, 3},    {0, std::numeric_limits<double>::infinity(), NPOS},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.from) + " by " + std::to_string(c.count));
@@ -525,12 +523,9 @@ TEST_F(Recorder, PosToTextFindsLiteralsAndCaptures) {
         std::uint64_t wantPos;
     };
     const std::vector<Case> cases = {
-        {"exact", 1, "two", false, 0, NPOS, true, 14},
-        {"ignoring case", 1, "TWO", true, 0, NPOS, true, 4},
-        {"found beyond last", 1, "two", false, 0, 13, false, 0},
-        {"found at last", 1, "two", false, 0, 14, true, 14},
-        {"not there", 1, "four", false, 0, NPOS, false, 0},
-        {"from behind", 1, "one", false, 1, NPOS, false, 0},
+        {"exact", 1, "two", false, 0, NPOS, true, 14},           {"ignoring case", 1, "TWO", true, 0, NPOS, true, 4},
+        {"found beyond last", 1, "two", false, 0, 13, false, 0}, {"found at last", 1, "two", false, 0, 14, true, 14},
+        {"not there", 1, "four", false, 0, NPOS, false, 0},      {"from behind", 1, "one", false, 1, NPOS, false, 0},
         {"capture", 2, "cap", false, 0, NPOS, true, 8},
     };
     for (const Case& c : cases) {
@@ -590,16 +585,15 @@ TEST_F(Recorder, DebugTraceOfMatches) {
     open.id = 35;
     open.kind = 5;
     engine.resultBegin = NPOS;
-    engine.addPosMatch(5, NPOS, open);   // begin only: widens the range, traced
-    engine.addPosMatch(6, NPOS, open);   // begin only behind the begin: no trace
+    engine.addPosMatch(5, NPOS, open);  // begin only: widens the range, traced
+    engine.addPosMatch(6, NPOS, open);  // begin only behind the begin: no trace
     const std::string buffer = getLogBuffer();
     ASSERT_TRUE(initLog("default"));
     logEncoding = savedLogEncoding;
     const std::size_t first = buffer.find("pos. match at ");
     ASSERT_NE(first, std::string::npos) << buffer;
     EXPECT_NE(buffer.find(", pos:(0), range:(9,13), result: (9,13), 'apple'\n"), std::string::npos) << buffer;
-    EXPECT_NE(buffer.find(", pos:(0), range:(5,nPos), result: (5,13), text: '>>> the apple'\n"),
-              std::string::npos)
+    EXPECT_NE(buffer.find(", pos:(0), range:(5,nPos), result: (5,13), text: '>>> the apple'\n"), std::string::npos)
         << buffer;
     EXPECT_EQ(buffer.find("range:(6,"), std::string::npos) << buffer;
 }

@@ -27,7 +27,8 @@ TEST(Run, LoopsOverTheText) {
     const std::string last = "Look for last word, which is target.";
     const std::string floats = "find a float number -56.787,-.374 and .8798, also +7.343 and not -98";
     check({
-        {"match find(bow 'a'); ifMatch matchEnd find(eow); loop;", words,
+        {"match find(bow 'a'); ifMatch matchEnd find(eow); loop;",
+         words,
          {hitOf(words, "apple"), hitOf(words, "ape"), hitOf(words, "and"), hitOf(words, "award")}},
         // replace: the open range takes the place of the last result.
         {"match find (word); ifMatch replace; loop;", last, {hitOf(last, "target")}},
@@ -82,7 +83,10 @@ TEST(Run, TotalCountersStartAgainOnEveryRun) {
 
 TEST(Run, Moveon) {
     check({
-        {"moveon\nmatch char", "\xC3\xA4" "bc", {{"b", 2, 2}}},
+        {"moveon\nmatch char",
+         "\xC3\xA4"
+         "bc",
+         {{"b", 2, 2}}},
         {"moveon 2.5\nmatch char", "abcde", {{"d", 3, 3}}},
         {"moveon 0\nmatch char", "abc", {{"a", 0, 0}}},
         {"moveon 1; match bos", " start of sentence.", {{"", 1, NPOS}}},
@@ -139,11 +143,13 @@ TEST(Run, ConditionsJumpingBackwards) {
         // for ever; it ends the run instead.
         {"match all( any( '+' digit ) '.' )\nifMatch { end \n} else { \n  match all( '.' digit ) \n"
          "  ifMatch end !}\nmoveon \nloop",
-         "a +1. .5 x", {}},
+         "a +1. .5 x",
+         {}},
         {"{ match 'x'\nifMatch end }", "abc", {}},
         // Rounds that store results or captures again without moving end
         // as well: a closed empty range and a half-open one, alternately.
-        {"moveon\n{ match (!'x' eow)\nname #n#\nend\nmatch !'x'\nend\nmatch 'zz'\nifMatch moveon }", "a b",
+        {"moveon\n{ match (!'x' eow)\nname #n#\nend\nmatch !'x'\nend\nmatch 'zz'\nifMatch moveon }",
+         "a b",
          {{"", 1, 0}, {"", 1, NPOS}, {"", 1, 0}, {"", 1, NPOS}}},
     });
 }

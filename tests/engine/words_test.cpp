@@ -45,9 +45,19 @@ TEST_F(Words, LineBreaksAndTabsSeparateWords) {
     const std::string tabbed = "name\tcity\tzip\n";
     check({
         {"matchEnd find(word); loop", lines,
-         hitsOf(lines, {{"one", 0}, {"two", 0}, {"three", 0}, {"four", 0}, {"five", 0}, {"six", 0},
-                        {"seven", 0}, {"eight", 0}, {"nine", 0}, {"ten", 0}, {"eleven", 0}})},
-        {"matchEnd find(isWord(~'error')); loop", errors,
+         hitsOf(lines, {{"one", 0},
+                        {"two", 0},
+                        {"three", 0},
+                        {"four", 0},
+                        {"five", 0},
+                        {"six", 0},
+                        {"seven", 0},
+                        {"eight", 0},
+                        {"nine", 0},
+                        {"ten", 0},
+                        {"eleven", 0}})},
+        {"matchEnd find(isWord(~'error')); loop",
+         errors,
          {hitOf(errors, "error", 0), hitOf(errors, "Error"), hitOf(errors, "ERROR"), hitOf(errors, "error", 1)}},
         {"matchEnd find(word); loop", tabbed, hitsOf(tabbed, {{"name", 0}, {"city", 0}, {"zip", 0}})},
         {"match find(bow 'c'); ifMatch matchEnd find(eow); loop", tabbed, {hitOf(tabbed, "city")}},
@@ -70,6 +80,6 @@ TEST_F(Words, NearestSearchRatesWordsOnEveryLine) {
     std::vector<Hit> hits;
     for (std::size_t i = 0; i < engine->results.texts.size(); ++i)
         hits.push_back({engine->results.texts[i], engine->results.positions[i][0], engine->results.positions[i][1]});
-    EXPECT_EQ(hits, (std::vector<Hit>{hitOf(text, "receive", 0), hitOf(text, "receive", 1),
-                                      hitOf(text, "receive", 2)}));
+    EXPECT_EQ(hits,
+              (std::vector<Hit>{hitOf(text, "receive", 0), hitOf(text, "receive", 1), hitOf(text, "receive", 2)}));
 }

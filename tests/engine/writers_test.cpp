@@ -1,4 +1,8 @@
 // The three result forms byte for byte, and the print helpers.
+#include "engine/writers.h"
+
+#include <Poco/JSON/Array.h>
+#include <Poco/JSON/Object.h>
 #include <gtest/gtest.h>
 
 #include <iostream>
@@ -6,11 +10,7 @@
 #include <string>
 #include <vector>
 
-#include <Poco/JSON/Array.h>
-#include <Poco/JSON/Object.h>
-
 #include "engine/LxParlune.h"
-#include "engine/writers.h"
 #include "runtime/state.h"
 #include "support/scratch.h"
 #include "text/encoding.h"
@@ -46,9 +46,7 @@ LxResults makeResults(int kind, const std::vector<Row>& rows) {
 
 // The script result set of the documented example: apple with the tag fruit,
 // ape without a tag.
-LxResults fruitResults() {
-    return makeResults(1, {{"", "apple", 15, 19, 0, "fruit"}, {"", "ape", 22, 24, 0, ""}});
-}
+LxResults fruitResults() { return makeResults(1, {{"", "apple", 15, 19, 0, "fruit"}, {"", "ape", 22, 24, 0, ""}}); }
 
 // Nearest results of a folder search.
 LxResults nearestResults(bool withFiles) {
@@ -70,15 +68,13 @@ private:
 // object per result: what the writer's own layout must equal byte for byte.
 std::string jsonByLibrary(const LxResults& results) {
     auto position = [](std::uint64_t pos) -> Poco::Int64 {
-        if (pos == NAN_POS)
-            return -2;
+        if (pos == NAN_POS) return -2;
         return pos >= (std::uint64_t(1) << 52) ? -1 : static_cast<Poco::Int64>(pos);
     };
     Poco::JSON::Array::Ptr list = new Poco::JSON::Array();
     for (std::size_t i = 0; i < results.files.size(); ++i) {
         Poco::JSON::Object::Ptr item = new Poco::JSON::Object(Poco::JSON_PRESERVE_KEY_ORDER);
-        if (!results.files[i].empty())
-            item->set("file", results.files[i]);
+        if (!results.files[i].empty()) item->set("file", results.files[i]);
         item->set("posBegin", position(results.positions[i][0]));
         item->set("posEnd", position(results.positions[i][1]));
         item->set("result", results.texts[i]);
@@ -109,8 +105,7 @@ TEST(Writers, JsonLayoutEqualsTheLibrarysOwn) {
         // Every printable ASCII character: written as the library writes it.
         [] {
             std::string all;
-            for (char c = 0x20; c < 0x7F; ++c)
-                all += c;
+            for (char c = 0x20; c < 0x7F; ++c) all += c;
             return all;
         }(),
     };
@@ -135,7 +130,11 @@ TEST(Writers, JsonLayoutEqualsTheLibrarysOwn) {
 // with a result longer than a whole buffer.
 TEST(Writers, StreamedDocumentEqualsTheReturnedOne) {
     const std::vector<std::string> texts = {
-        "", "plain", "quote \" back \\ slash /", "comma, and\nline", "controls \x01\x1F end",
+        "",
+        "plain",
+        "quote \" back \\ slash /",
+        "comma, and\nline",
+        "controls \x01\x1F end",
         "K\xC3\xA4se \xE2\x82\xAC \xF0\x9F\x98\x80",
     };
     for (int kind : {1, 2}) {
@@ -156,8 +155,8 @@ TEST(Writers, StreamedDocumentEqualsTheReturnedOne) {
             for (const Form& form : {Form{FORM_TEXT, anyResultsToHRF}, Form{FORM_CSV, anyResultsToCSV},
                                      Form{FORM_JSON, anyResultsToJSON}}) {
                 for (int encoding : {2, 3, 30}) {
-                    SCOPED_TRACE(std::to_string(kind) + (withFiles ? " files " : " ") + std::to_string(form.id) +
-                                 " " + std::to_string(encoding));
+                    SCOPED_TRACE(std::to_string(kind) + (withFiles ? " files " : " ") + std::to_string(form.id) + " " +
+                                 std::to_string(encoding));
                     std::ostringstream stream;
                     writeResults(results, form.id, encoding, stream);
                     const std::string expected = form.whole(results, encoding);
@@ -229,8 +228,7 @@ TEST(Writers, NearestResultsCarryRatingsAndFiles) {
     const LxResults plain = nearestResults(false);
     const std::string prefix = "File: docs/notes.txt,";
     std::string stripped = anyResultsToHRF(withFiles, 2);
-    for (std::size_t at; (at = stripped.find(prefix)) != std::string::npos;)
-        stripped.erase(at, prefix.size());
+    for (std::size_t at; (at = stripped.find(prefix)) != std::string::npos;) stripped.erase(at, prefix.size());
     EXPECT_EQ(anyResultsToHRF(plain, 2), stripped);
     EXPECT_EQ(anyResultsToCSV(plain, 2), "27,31,tests,0.80000000\n37,40,TEST,0.75000000\n");
 }
@@ -259,8 +257,8 @@ TEST(Writers, UnsetAndNotReportedPositions) {
         {NAN_POS, NAN_POS, "[NaN, NaN] \"x\"\n", "NaN,NaN,x,\"\"\n", "\"posBegin\": -2,", "\"posEnd\": -2,"},
         {3, NPOS, "[3, nPos] \"x\"\n", "3,nPos,x,\"\"\n", "\"posBegin\": 3,", "\"posEnd\": -1,"},
         // Positions beyond what a 32-bit int or 2^52 can carry.
-        {std::uint64_t(1) << 52, 0, "[4503599627370496, 0] \"x\"\n", "4503599627370496,0,x,\"\"\n",
-         "\"posBegin\": -1,", "\"posEnd\": 0,"},
+        {std::uint64_t(1) << 52, 0, "[4503599627370496, 0] \"x\"\n", "4503599627370496,0,x,\"\"\n", "\"posBegin\": -1,",
+         "\"posEnd\": 0,"},
         // Large texts: positions above 32 bits stay exact in JSON.
         {(std::uint64_t(1) << 31) + 5, (std::uint64_t(1) << 52) - 1, "[2147483653, 4503599627370495] \"x\"\n",
          "2147483653,4503599627370495,x,\"\"\n", "\"posBegin\": 2147483653,", "\"posEnd\": 4503599627370495,"},
@@ -386,8 +384,7 @@ TEST(Writers, OutputConvertsToTheEncoding) {
 // written from it is well-formed UTF-8; a text in memory and a file alike.
 TEST(Writers, VerboseResultsStayWellFormed) {
     std::string euros;
-    for (int i = 0; i < 10; ++i)
-        euros += "\xE2\x82\xAC";
+    for (int i = 0; i < 10; ++i) euros += "\xE2\x82\xAC";
     const std::string text = euros + "X" + euros + "X" + euros;
     const std::string context = euros.substr(0, 18);  // six of them: 20 bytes would cut the seventh
     const std::string want = context + "-->X<--" + context;

@@ -36,18 +36,18 @@ char debugCompile, debugRun, measureTime, showCode, showSource, showText, verbos
 
 /* Every byte of every client global, filled with a pattern and checked. */
 struct Area {
-  const char* name;
-  void* place;
-  size_t size;
+    const char* name;
+    void* place;
+    size_t size;
 };
-#define AREA(x) {#x, &(x), sizeof(x)}
+#define AREA(x) \
+    { #x, &(x), sizeof(x) }
 static struct Area areas[] = {
-    AREA(examples),     AREA(iMemory),     AREA(clientTable), AREA(objects),      AREA(curId),
-    AREA(prgOptions),   AREA(obj),         AREA(startIndex),  AREA(noItems),      AREA(parluneRun),
-    AREA(exitStatus),   AREA(patternDist), AREA(matchType),   AREA(oprType),      AREA(resultFormat),
-    AREA(dirRecursive), AREA(runArgument), AREA(runExample),  AREA(runMain),      AREA(runReplace),
-    AREA(runSingle),    AREA(runSplit),    AREA(runUnitTest), AREA(showUsage),    AREA(debugCompile),
-    AREA(debugRun),     AREA(measureTime), AREA(showCode),    AREA(showSource),   AREA(showText),
+    AREA(examples),      AREA(iMemory),    AREA(clientTable),  AREA(objects),      AREA(curId),       AREA(prgOptions),
+    AREA(obj),           AREA(startIndex), AREA(noItems),      AREA(parluneRun),   AREA(exitStatus),  AREA(patternDist),
+    AREA(matchType),     AREA(oprType),    AREA(resultFormat), AREA(dirRecursive), AREA(runArgument), AREA(runExample),
+    AREA(runMain),       AREA(runReplace), AREA(runSingle),    AREA(runSplit),     AREA(runUnitTest), AREA(showUsage),
+    AREA(debugCompile),  AREA(debugRun),   AREA(measureTime),  AREA(showCode),     AREA(showSource),  AREA(showText),
     AREA(verboseResult),
 };
 #define AREAS (sizeof areas / sizeof areas[0])
@@ -55,93 +55,93 @@ static struct Area areas[] = {
 static int failures = 0;
 
 static void fail(const char* what) {
-  fprintf(stderr, "FAIL: %s\n", what);
-  ++failures;
+    fprintf(stderr, "FAIL: %s\n", what);
+    ++failures;
 }
 
 static void fill(void) {
-  for (size_t a = 0; a < AREAS; ++a) memset(areas[a].place, 0x5A + (int)a, areas[a].size);
+    for (size_t a = 0; a < AREAS; ++a) memset(areas[a].place, 0x5A + (int)a, areas[a].size);
 }
 
 static void checkFilled(const char* when) {
-  for (size_t a = 0; a < AREAS; ++a) {
-    const unsigned char* bytes = areas[a].place;
-    for (size_t i = 0; i < areas[a].size; ++i) {
-      if (bytes[i] != (unsigned char)(0x5A + a)) {
-        fprintf(stderr, "FAIL: %s: the client's %s was changed\n", when, areas[a].name);
-        ++failures;
-        break;
-      }
+    for (size_t a = 0; a < AREAS; ++a) {
+        const unsigned char* bytes = areas[a].place;
+        for (size_t i = 0; i < areas[a].size; ++i) {
+            if (bytes[i] != (unsigned char)(0x5A + a)) {
+                fprintf(stderr, "FAIL: %s: the client's %s was changed\n", when, areas[a].name);
+                ++failures;
+                break;
+            }
+        }
     }
-  }
 }
 
 /* The words beginning with "a", with their byte positions. */
 static const char* const SCRIPT = "match find(bow 'a'); ifMatch matchEnd find(eow); loop;";
 static const char* const TEXT = "Find the words apple, ape and award.";
 static const struct {
-  const char* word;
-  int begin;
-  int end;
+    const char* word;
+    int begin;
+    int end;
 } WANT[] = {{"apple", 15, 19}, {"ape", 22, 24}, {"and", 26, 28}, {"award", 30, 34}};
 #define WANTED ((int)(sizeof WANT / sizeof WANT[0]))
 
 static void fullMatch(const char* when, int wantId) {
-  const int id = newCodeObj(SCRIPT, (int)strlen(SCRIPT));
-  if (id != wantId) {
-    const char* message = NULL;
-    int length = 0;
-    getErrMsg(&message, &length);
-    fprintf(stderr, "FAIL: %s: engine id %d, expected %d (%.*s)\n", when, id, wantId, length,
-            message ? message : "");
-    ++failures;
-    if (message) deletePtr(message);
-    return;
-  }
-  if (!match(id, TEXT, (int)strlen(TEXT))) fail("match found nothing");
-  if (getResultSize(id) != WANTED) fail("wrong number of results");
-  for (int i = 0; i < WANTED && i < getResultSize(id); ++i) {
-    int begin = -1, end = -1;
-    const char* word = NULL;
-    int length = 0;
-    if (!getResultPos(id, i, &begin, &end) || begin != WANT[i].begin || end != WANT[i].end)
-      fail("wrong result position");
-    if (!getResultStr(id, i, &word, &length) || length != (int)strlen(WANT[i].word) ||
-        memcmp(word, WANT[i].word, (size_t)length) != 0)
-      fail("wrong result text");
-    if (word) deletePtr(word);
-  }
-  deleteObj(id);
-  checkFilled(when);
+    const int id = newCodeObj(SCRIPT, (int)strlen(SCRIPT));
+    if (id != wantId) {
+        const char* message = NULL;
+        int length = 0;
+        getErrMsg(&message, &length);
+        fprintf(stderr, "FAIL: %s: engine id %d, expected %d (%.*s)\n", when, id, wantId, length,
+                message ? message : "");
+        ++failures;
+        if (message) deletePtr(message);
+        return;
+    }
+    if (!match(id, TEXT, (int)strlen(TEXT))) fail("match found nothing");
+    if (getResultSize(id) != WANTED) fail("wrong number of results");
+    for (int i = 0; i < WANTED && i < getResultSize(id); ++i) {
+        int begin = -1, end = -1;
+        const char* word = NULL;
+        int length = 0;
+        if (!getResultPos(id, i, &begin, &end) || begin != WANT[i].begin || end != WANT[i].end)
+            fail("wrong result position");
+        if (!getResultStr(id, i, &word, &length) || length != (int)strlen(WANT[i].word) ||
+            memcmp(word, WANT[i].word, (size_t)length) != 0)
+            fail("wrong result text");
+        if (word) deletePtr(word);
+    }
+    deleteObj(id);
+    checkFilled(when);
 }
 
 static const char* settings;
 
 static void* secondThread(void* unused) {
-  (void)unused;
-  libInit(settings, (int)strlen(settings), 2);
-  /* Engine ids are per thread: the first engine of this thread is 1 too. */
-  fullMatch("second thread", 1);
-  fullMatch("second thread, again", 1);
-  return NULL;
+    (void)unused;
+    libInit(settings, (int)strlen(settings), 2);
+    /* Engine ids are per thread: the first engine of this thread is 1 too. */
+    fullMatch("second thread", 1);
+    fullMatch("second thread, again", 1);
+    return NULL;
 }
 
 int main(int argc, char** argv) {
-  if (argc != 2) {
-    fprintf(stderr, "usage: c_client scratch-folder\n");
-    return 2;
-  }
-  static char path[4096];
-  snprintf(path, sizeof path, "%s/parlune.cnf", argv[1]);
-  settings = path;
-  fill();
-  libInit(settings, (int)strlen(settings), 2);
-  checkFilled("start-up");
-  fullMatch("main thread", 1);
-  pthread_t thread;
-  if (pthread_create(&thread, NULL, secondThread, NULL) != 0 || pthread_join(thread, NULL) != 0)
-    fail("second thread");
-  fullMatch("main thread after the second", 1);
-  if (failures == 0) printf("C client: all checks passed\n");
-  return failures == 0 ? 0 : 1;
+    if (argc != 2) {
+        fprintf(stderr, "usage: c_client scratch-folder\n");
+        return 2;
+    }
+    static char path[4096];
+    snprintf(path, sizeof path, "%s/parlune.cnf", argv[1]);
+    settings = path;
+    fill();
+    libInit(settings, (int)strlen(settings), 2);
+    checkFilled("start-up");
+    fullMatch("main thread", 1);
+    pthread_t thread;
+    if (pthread_create(&thread, NULL, secondThread, NULL) != 0 || pthread_join(thread, NULL) != 0)
+        fail("second thread");
+    fullMatch("main thread after the second", 1);
+    if (failures == 0) printf("C client: all checks passed\n");
+    return failures == 0 ? 0 : 1;
 }

@@ -31,8 +31,8 @@ protected:
 };
 
 struct RangeCase {
-    const char* attributes; // written before the range (or before "digit")
-    const char* bytes;      // between "[" and "]"
+    const char* attributes;  // written before the range (or before "digit")
+    const char* bytes;       // between "[" and "]"
     double low;
     double high;
 };
@@ -60,7 +60,7 @@ const std::vector<RangeCase>& rangeCases() {
         {"", "'\xC3\xA9','\xC3\xBC'", 0xE9, 0xFC},
         {"", "'a',@", 97, INF},
         {"", "1,'z'", 1, 122},
-        {"", "' '", 39, 39}, // blanks go, also between quotes: the second quote is the character
+        {"", "' '", 39, 39},  // blanks go, also between quotes: the second quote is the character
         {"hex", "a,f", 10, 15},
         {"hex", "0a,FF", 10, 255},
         {"oct", "7,17", 7, 15},
@@ -107,15 +107,9 @@ TEST_F(CompileLiterals, BrokenRanges) {
         const std::string* message;
     };
     const std::vector<BrokenCase> cases = {
-        {",5", &ERR_BROKEN_RANGE},
-        {"", &ERR_BROKEN_RANGE},
-        {"x", &ERR_BROKEN_RANGE},
-        {"x,5", &ERR_BROKEN_RANGE},
-        {"1..2", &ERR_BROKEN_RANGE},
-        {"5,", &ERR_NUMBER_RANGE},
-        {"5,x", &ERR_NUMBER_RANGE},
-        {"@,x", &ERR_NUMBER_RANGE},
-        {"'a',x", &ERR_NUMBER_RANGE},
+        {",5", &ERR_BROKEN_RANGE},  {"", &ERR_BROKEN_RANGE},     {"x", &ERR_BROKEN_RANGE},
+        {"x,5", &ERR_BROKEN_RANGE}, {"1..2", &ERR_BROKEN_RANGE}, {"5,", &ERR_NUMBER_RANGE},
+        {"5,x", &ERR_NUMBER_RANGE}, {"@,x", &ERR_NUMBER_RANGE},  {"'a',x", &ERR_NUMBER_RANGE},
     };
     for (const BrokenCase& c : cases) {
         for (const char* form : {"match ([", "match (digit["}) {
@@ -230,4 +224,4 @@ TEST_F(CompileLiterals, RangeTraceLines) {
     EXPECT_NE(logged.find("set name 'n'\n"), std::string::npos) << logged;
 }
 
-} // namespace
+}  // namespace

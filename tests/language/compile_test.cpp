@@ -75,8 +75,7 @@ TEST_F(Compile, ScriptToDump) {
         {"match repeat[2,@]( last(~'S') letter )", "[0] match repeat[2, @] (last all (~'S') letter); \n[1] null; \n"},
         {"match findat[10,25] ( 'test' )", "[0] match findat[10, 25] ('test'); \n[1] null; \n"},
         {"match find", "[0] match find (); \n[1] null; \n"},
-        {"match each ( ('test' blank) ('each') )",
-         "[0] match each (all ('test' blank) all ('each')); \n[1] null; \n"},
+        {"match each ( ('test' blank) ('each') )", "[0] match each (all ('test' blank) all ('each')); \n[1] null; \n"},
         {"match find( int[1,10000] blank repeat[1,3]( !('x') word ) blank 'y' )",
          "[0] match find (int [1 , 10000] blank repeat[1, 3] (!all ('x') word) blank 'y'); \n[1] null; \n"},
         {"match #code#", "[0] match #code#; \n[1] null; \n"},
@@ -261,12 +260,9 @@ TEST_F(Compile, NestingDepthIsBounded) {
 // character at the end of the script, never hang and never read past it.
 TEST_F(Compile, TruncatedSequencesAtTheEnd) {
     const std::vector<ErrorCase> cases = {
-        {"match ([1,2\xE2", &ERR_NO_RANGE_END, 7},
-        {"match ([\xF0", &ERR_NO_RANGE_END, 7},
-        {"match ([\xF0\x9F", &ERR_NO_RANGE_END, 7},
-        {"match 'a\xE2", &ERR_NO_TEXT_END, 6},
-        {"match #a\xF0\x9F", &ERR_NO_NAME_END, 6},
-        {"match 'a\\\xE2", &ERR_SYNTAX, 6},
+        {"match ([1,2\xE2", &ERR_NO_RANGE_END, 7},  {"match ([\xF0", &ERR_NO_RANGE_END, 7},
+        {"match ([\xF0\x9F", &ERR_NO_RANGE_END, 7}, {"match 'a\xE2", &ERR_NO_TEXT_END, 6},
+        {"match #a\xF0\x9F", &ERR_NO_NAME_END, 6},  {"match 'a\\\xE2", &ERR_SYNTAX, 6},
         {"match 'a\\\xF0\x9F\x98", &ERR_SYNTAX, 6},
     };
     for (const ErrorCase& c : cases) {
@@ -442,10 +438,9 @@ TEST_F(Compile, AttributeFlags) {
         std::vector<int> flags;
     };
     const std::vector<FlagCase> cases = {
-        {"~", {0}},          {"!", {1}},           {"int", {2}},       {"pure", {3}},
-        {"hex", {4}},        {"oct", {5}},         {"bin", {6}},       {"at", {8, 15}},
-        {"skip", {9, 15}},   {"test", {10, 15}},   {"try", {11, 15}},  {"last", {12, 15}},
-        {"notlast", {13, 15}}, {"unless", {14, 15}}, {"SKIP ~", {0, 9, 15}},
+        {"~", {0}},        {"!", {1}},         {"int", {2}},          {"pure", {3}},        {"hex", {4}},
+        {"oct", {5}},      {"bin", {6}},       {"at", {8, 15}},       {"skip", {9, 15}},    {"test", {10, 15}},
+        {"try", {11, 15}}, {"last", {12, 15}}, {"notlast", {13, 15}}, {"unless", {14, 15}}, {"SKIP ~", {0, 9, 15}},
     };
     for (const FlagCase& c : cases) {
         SCOPED_TRACE(c.attribute);
@@ -463,7 +458,7 @@ TEST_F(Compile, AttributeFlags) {
 TEST_F(Compile, LiteralNumbersReadWithFixedSeparators) {
     struct NumberCase {
         const char* script;
-        double value; // NaN: not a number under the fixed separators
+        double value;  // NaN: not a number under the fixed separators
     };
     const double nan = std::nan("");
     const std::vector<NumberCase> cases = {
@@ -681,4 +676,4 @@ TEST_F(Compile, EngineConstructorCompiles) {
               "[0] match find (bow 'a'); \n[1] ifmatch[2] matchend find (eow); \n[2] loop[0] ; \n[3] null; \n");
 }
 
-} // namespace
+}  // namespace

@@ -1,10 +1,11 @@
+#include "runtime/LxConfig.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <string>
 #include <vector>
 
-#include "runtime/LxConfig.h"
 #include "runtime/error.h"
 #include "runtime/state.h"
 #include "support/scratch.h"
@@ -40,7 +41,8 @@ const std::string defaultDocument =
     "  \"frmReader\": \"pandoc\",\n"
     "  \"appPath\": \"/usr/lib/parlune\",\n"
     "  \"sentenceEnd\": [ \".\", \"!\", \"?\" ],\n"
-    "  \"separators\": [ \" \", \".\", \"!\", \"?\", \",\", \";\", \":\", \"/\", \"(\", \")\", \"[\", \"]\", \"{\", \"}\", "
+    "  \"separators\": [ \" \", \".\", \"!\", \"?\", \",\", \";\", \":\", \"/\", \"(\", \")\", \"[\", \"]\", \"{\", "
+    "\"}\", "
     "\"\\n\", \"\\r\", \"\\t\" ],\n"
     "  \"abbreviations\": [  ]\n"
     "  }";
@@ -75,8 +77,8 @@ struct IntCase {
 
 TEST_F(RuntimeConfig, Defaults) {
     EXPECT_EQ(c.backup, "");
-    for (const char* key : {"debugCompile", "debugRun", "showCode", "measureTime", "useEmpty", "translateDigits",
-                            "verboseResult"}) {
+    for (const char* key :
+         {"debugCompile", "debugRun", "showCode", "measureTime", "useEmpty", "translateDigits", "verboseResult"}) {
         bool value = true;
         EXPECT_TRUE(c.get(key, value)) << key;
         EXPECT_FALSE(value) << key;
@@ -96,8 +98,8 @@ TEST_F(RuntimeConfig, Defaults) {
     EXPECT_EQ(c.frmReader, "pandoc");
     EXPECT_EQ(c.appPath, "/usr/lib/parlune");
     EXPECT_EQ(c.sentenceEnd, (std::vector<std::string>{".", "!", "?"}));
-    EXPECT_EQ(c.separators, (std::vector<std::string>{" ", ".", "!", "?", ",", ";", ":", "/", "(", ")", "[", "]",
-                                                      "{", "}", "\n", "\r", "\t"}));
+    EXPECT_EQ(c.separators, (std::vector<std::string>{" ", ".", "!", "?", ",", ";", ":", "/", "(", ")", "[", "]", "{",
+                                                      "}", "\n", "\r", "\t"}));
     EXPECT_TRUE(c.abbreviations.empty());
 }
 
@@ -128,13 +130,13 @@ TEST_F(RuntimeConfig, FlagKeysIgnoreCaseOnly) {
 
 TEST_F(RuntimeConfig, IntegerRanges) {
     for (const IntCase& k : std::vector<IntCase>{
-             {"encoding", 0, false},        {"encoding", 60, false},       {"encoding", 59, true},
-             {"encoding", 7, true},         {"encoding", 1, true},         {"ENCODING", 20, true},
-             {"logEncoding", 0, false},     {"logencoding", 59, true},     {"logEncoding", 60, false},
+             {"encoding", 0, false},        {"encoding", 60, false},        {"encoding", 59, true},
+             {"encoding", 7, true},         {"encoding", 1, true},          {"ENCODING", 20, true},
+             {"logEncoding", 0, false},     {"logencoding", 59, true},      {"logEncoding", 60, false},
              {"patternNearest", 102, true}, {"patternNearest", 103, false}, {"patternNearest", 0, false},
-             {"patternBlock", 1, true},     {"patternBlock", 103, false},  {"positionType", 3, true},
-             {"positionType", 4, false},    {"positionType", -1, false},   {"positionType", 0, false},
-             {"maxFileSize", -5, true},     {"maxFileSize", 0, true},      {"MaxFileSize", 2147483647, true},
+             {"patternBlock", 1, true},     {"patternBlock", 103, false},   {"positionType", 3, true},
+             {"positionType", 4, false},    {"positionType", -1, false},    {"positionType", 0, false},
+             {"maxFileSize", -5, true},     {"maxFileSize", 0, true},       {"MaxFileSize", 2147483647, true},
          }) {
         SCOPED_TRACE(std::string(k.key) + " " + std::to_string(k.value));
         LxConfig r;
@@ -246,7 +248,9 @@ TEST_F(RuntimeConfig, DocumentOfChosenKeys) {
         EXPECT_EQ(c.toJSON(keys), "{\n  }");
     }
     c.appPath = "/a/b";
-    c.logChannel = "q\"b\\s\x01" "\xC3\xA9";
+    c.logChannel =
+        "q\"b\\s\x01"
+        "\xC3\xA9";
     c.decimalPoint = U'\u066B';
     EXPECT_EQ(c.toJSON({"decimalPoint", "appPath", "logChannel"}),
               "{\n  \"decimalPoint\": \"\xD9\xAB\",\n  \"logChannel\": \"q\\\"b\\\\s\\u0001\xC3\xA9\",\n"
@@ -260,9 +264,10 @@ TEST_F(RuntimeConfig, FromJsonAppliesWhatIsPresent) {
     EXPECT_EQ(c.toJSON({"all"}), defaultDocument);
     EXPECT_EQ(errorMsg, ERR_NONE);
 
-    EXPECT_TRUE(c.fromJSON("{\"debugRun\": true, \"measureTime\": 1, \"useEmpty\": \"true\", \"encoding\": 30, "
-                           "\"maxFileSize\": -3, \"logChannel\": \"buffer\", \"pdfReader\": 12, "
-                           "\"frmReader\": true, \"abbreviations\": [\"a\", 2, false]}"));
+    EXPECT_TRUE(
+        c.fromJSON("{\"debugRun\": true, \"measureTime\": 1, \"useEmpty\": \"true\", \"encoding\": 30, "
+                   "\"maxFileSize\": -3, \"logChannel\": \"buffer\", \"pdfReader\": 12, "
+                   "\"frmReader\": true, \"abbreviations\": [\"a\", 2, false]}"));
     EXPECT_TRUE(c.debugRun);
     EXPECT_TRUE(c.measureTime);
     EXPECT_TRUE(c.useEmpty);
@@ -295,8 +300,9 @@ TEST_F(RuntimeConfig, FromJsonCodePoints) {
 }
 
 TEST_F(RuntimeConfig, FromJsonRefusedValue) {
-    EXPECT_FALSE(c.fromJSON("{\"positionType\": 2, \"encoding\": 0, \"debugRun\": true, \"decimalPoint\": \",\", "
-                            "\"logChannel\": \"buffer\"}"));
+    EXPECT_FALSE(
+        c.fromJSON("{\"positionType\": 2, \"encoding\": 0, \"debugRun\": true, \"decimalPoint\": \",\", "
+                   "\"logChannel\": \"buffer\"}"));
     EXPECT_EQ(errorMsg, "invalid config setting, wrong value for encoding");
     EXPECT_EQ(errorExp, errorMsg);
     EXPECT_EQ(errorPos, noPos);
@@ -319,7 +325,8 @@ TEST_F(RuntimeConfig, FromJsonFormatErrors) {
              {"{\"debugRun\": tru", "invalid config setting at , check JSON format: JSON Exception"},
              {"not json", "invalid config setting at , check JSON format: JSON Exception"},
              {"{\"encoding\": \"abc\"}", "invalid config setting at encoding, check JSON format: Syntax error"},
-             {"{\"maxFileSize\": 5000000000}", "invalid config setting at maxFileSize, check JSON format: Out of range"},
+             {"{\"maxFileSize\": 5000000000}",
+              "invalid config setting at maxFileSize, check JSON format: Out of range"},
              {"{\"separators\": [\"a\", null, \"b\"]}",
               "invalid config setting at separators, check JSON format: Invalid access"},
          }) {
@@ -359,8 +366,8 @@ TEST_F(RuntimeConfig, StoreAndRestore) {
     ASSERT_TRUE(c.store(path));
     EXPECT_EQ(support::readFile(path), defaultDocument);
 
-    for (char32_t cp : {char32_t(0), char32_t(0x1F), char32_t('"'), char32_t('\\'), char32_t(0x66B),
-                        char32_t(0x20AC), char32_t(0x1F600)}) {
+    for (char32_t cp : {char32_t(0), char32_t(0x1F), char32_t('"'), char32_t('\\'), char32_t(0x66B), char32_t(0x20AC),
+                        char32_t(0x1F600)}) {
         SCOPED_TRACE(static_cast<unsigned>(cp));
         LxConfig w;
         w.decimalPoint = cp;

@@ -1,9 +1,10 @@
+#include "runtime/error.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "runtime/error.h"
 #include "runtime/state.h"
 
 using namespace Parlune;
@@ -125,9 +126,14 @@ TEST_F(RuntimeError, ExcerptAroundThePosition) {
 
 TEST_F(RuntimeError, ExcerptCutsInsideMultiByteCharacters) {
     // 21 bytes before the position: the cut leaves the second byte of the é.
-    const std::string source = "\xC3\xA9" "bcdefghijklmnopqrst" "XYZ";
+    const std::string source =
+        "\xC3\xA9"
+        "bcdefghijklmnopqrst"
+        "XYZ";
     setError("m", 21, source);
-    EXPECT_EQ(errorExp, "m '\xA9" "bcdefghijklmnopqrst->>>XYZ...'\n");
+    EXPECT_EQ(errorExp,
+              "m '\xA9"
+              "bcdefghijklmnopqrst->>>XYZ...'\n");
 }
 
 TEST_F(RuntimeError, PositionBeyondTheTextIsClamped) {

@@ -96,7 +96,9 @@ TEST_F(RuntimeLog, LinesInTheLogEncoding) {
     ASSERT_TRUE(initLog("buffer"));
     logEncoding = 3;  // UTF-16 little-endian, line end included
     log("\xC3\xA9", 2, na);
-    EXPECT_EQ(getLogBuffer(), std::string("\xE9\0 \0a\0t\0(\0" "2\0)\0\n\0", 16));
+    EXPECT_EQ(getLogBuffer(), std::string("\xE9\0 \0a\0t\0(\0"
+                                          "2\0)\0\n\0",
+                                          16));
     getLogBuffer().clear();
     logEncoding = 30;  // Latin 1
     log("\xC3\xA9", na, na);
@@ -187,7 +189,8 @@ TEST_F(RuntimeLog, FileLinesOfThreadsDoNotInterleave) {
         const std::string line = content.substr(begin, end - begin);
         const int t = line[7] - '0';
         ASSERT_TRUE(t >= 0 && t < threads) << line;
-        const std::string prefix = "thread " + std::to_string(t) + " " + std::string(200, static_cast<char>('a' + t)) + " at(";
+        const std::string prefix =
+            "thread " + std::to_string(t) + " " + std::string(200, static_cast<char>('a' + t)) + " at(";
         ASSERT_EQ(line.compare(0, prefix.size(), prefix), 0) << line;
         seen.insert(line);
         ++count;
@@ -288,7 +291,16 @@ TEST_F(RuntimeLog, TrimFindsLineEndsOnWholeUtf16Units) {
     getLogBuffer() = filler;
     log("n", na, na);
     const std::string& buf = getLogBuffer();
-    const std::string marker("." "\0" "." "\0" "." "\0" "\n" "\0", 8);
+    const std::string marker(
+        "."
+        "\0"
+        "."
+        "\0"
+        "."
+        "\0"
+        "\n"
+        "\0",
+        8);
     ASSERT_EQ(buf.size(), marker.size() + filler.size() - firstLine.size() + 4);
     EXPECT_EQ(buf.compare(0, 8, marker), 0);
     EXPECT_EQ(buf.compare(8, 4, "xxxx"), 0);

@@ -1,3 +1,5 @@
+#include "runtime/print.h"
+
 #include <gtest/gtest.h>
 
 #include <climits>
@@ -6,7 +8,6 @@
 #include <string>
 #include <vector>
 
-#include "runtime/print.h"
 #include "runtime/startup.h"
 
 using namespace Parlune;

@@ -1,3 +1,5 @@
+#include "runtime/state.h"
+
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -8,7 +10,6 @@
 
 #include "runtime/LxConfig.h"
 #include "runtime/error.h"
-#include "runtime/state.h"
 #include "support/scratch.h"
 
 using namespace Parlune;

@@ -1,5 +1,7 @@
 // The guard of a script's temporary settings: applied while it lives, the
 // thread's settings exactly as before once it is gone.
+#include "runtime/tempSettings.h"
+
 #include <gtest/gtest.h>
 
 #include <stdexcept>
@@ -8,7 +10,6 @@
 #include "runtime/LxConfig.h"
 #include "runtime/error.h"
 #include "runtime/state.h"
-#include "runtime/tempSettings.h"
 
 using namespace Parlune;
 

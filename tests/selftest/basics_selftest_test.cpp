@@ -1,9 +1,9 @@
 // The settings, template, digits and conversion self-tests, and the
 // application and test folders the file self-tests start from.
+#include <gtest/gtest.h>
+
 #include <string>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "engine/LxParlune.h"
 #include "runtime/LxTemplate.h"
@@ -72,8 +72,8 @@ TEST_F(BasicsSelfTest, ConfigTestPrintsTheSettingsAndPutsThemBack) {
         const std::string out = capture(Parlune::unitTestConfig);
 
         EXPECT_EQ(out, "config test\n\ntest config to JSON conversion:\n\n" + json + "\n" +
-                           "\nlogChannel must be 'stdout': " + c.logChannel + "\n" + "measureTime must be 0: " +
-                           c.digit + "\n\n" +
+                           "\nlogChannel must be 'stdout': " + c.logChannel + "\n" +
+                           "measureTime must be 0: " + c.digit + "\n\n" +
                            "config set in code to show code and debug information(should be displayed)\n\n");
         // Every setting is back, the two changed ones included; the inline
         // block of the script held only for its run.
@@ -168,8 +168,7 @@ TEST_F(BasicsSelfTest, LibTestMatchesInEveryStringTypeAndWritesAllFormats) {
         "wstring match: 'testw\u00E4\u00F6\u0194\u0193'\n\n"
         "find word 'test' and output in HRF, CSV, JSON  \n"
         "\nHRF: \n" +
-        reference.resultsToHRF(2) + "\nCSV: \n" + reference.resultsToCSV(2) + "\nJSON: \n" +
-        reference.resultsToJSON(2);
+        reference.resultsToHRF(2) + "\nCSV: \n" + reference.resultsToCSV(2) + "\nJSON: \n" + reference.resultsToJSON(2);
     for (bool debugRun : {false, true}) {
         SCOPED_TRACE(debugRun);
         Parlune::config.debugRun = debugRun;

@@ -1,9 +1,9 @@
 // The hidden option's dispatch: runUnitTests picks the self-test whose name
 // equals the lower-cased test name, and runs nothing for any other name.
+#include <gtest/gtest.h>
+
 #include <string>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "cli/options.h"
 #include "cli/runner.h"

@@ -1,5 +1,6 @@
 // The text and file operation self-tests: split, replace, file replace,
 // folder search and document decoding, with the files they read and write.
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 
 #include <chrono>
@@ -8,8 +9,6 @@
 #include <optional>
 #include <string>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "engine/LxParlune.h"
 #include "runtime/state.h"
@@ -36,11 +35,11 @@ TEST_F(FilesSelfTest, SplitTestWritesItsInputAndShowsBothOperations) {
     EXPECT_EQ(selftest::readFile(app / "testin.txt"), operationText);
     ASSERT_TRUE(fs::exists(app / "testout.txt"));
     const std::string written = selftest::readFile(app / "testout.txt");
-    for (const char* word : {"test1", "test2", "test3"})
-        EXPECT_NE(written.find(word), std::string::npos) << written;
-    EXPECT_EQ(out, "split functionality test\n\nresult should show: \ntest1\ntest2\ntest3\n\n"
-                   "string operation\ntest1\ntest2\ntest3\n\nfile operation\n" +
-                       written + "\n");
+    for (const char* word : {"test1", "test2", "test3"}) EXPECT_NE(written.find(word), std::string::npos) << written;
+    EXPECT_EQ(out,
+              "split functionality test\n\nresult should show: \ntest1\ntest2\ntest3\n\n"
+              "string operation\ntest1\ntest2\ntest3\n\nfile operation\n" +
+                  written + "\n");
     EXPECT_TRUE(selftest::entries(work).empty());
 }
 
@@ -98,8 +97,8 @@ TEST_F(FilesSelfTest, FileReplaceRewritesTheCopy) {
 TEST_F(FilesSelfTest, FileReplaceWithoutTheWordLeavesTheCopy) {
     struct Case {
         std::string name;
-        bool oldCopy;     // a copy exists before the test
-        bool copyNewer;   // and is newer than the input
+        bool oldCopy;    // a copy exists before the test
+        bool copyNewer;  // and is newer than the input
         std::string copyAfter;
     };
     const std::string input = "nothing to change here";
@@ -233,8 +232,8 @@ TEST_F(DecodeSelfTest, EveryDocumentIsDecodedAndPrintedInOrder) {
     for (const char* name : {"test1.docx", "test2.docx", "test1.pdf", "test2.pdf"})
         selftest::writeFile(testFolder() / name, "binary stand-in");
     const std::string out = capture(Parlune::unitTestDecodeFile);
-    EXPECT_EQ(out, decodeTitle + section("test1.docx") + section("test2.docx") + section("test1.pdf") +
-                       section("test2.pdf"));
+    EXPECT_EQ(
+        out, decodeTitle + section("test1.docx") + section("test2.docx") + section("test1.pdf") + section("test2.pdf"));
     // Four temporary files were written, and none is left behind.
     EXPECT_EQ(selftest::occurrences(selftest::readFile(scratch / "written.list"), "\n"), 4u);
     EXPECT_TRUE(selftest::entries(tmp).empty());
@@ -255,18 +254,15 @@ TEST_F(DecodeSelfTest, TheFirstMissingDocumentEndsTheTest) {
         fs::remove_all(testFolder());
         fs::create_directories(testFolder());
         std::string want = decodeTitle;
-        for (const std::string& name : c.present)
-            selftest::writeFile(testFolder() / name, "binary stand-in");
-        for (const std::string& name : c.shown)
-            want += section(name);
+        for (const std::string& name : c.present) selftest::writeFile(testFolder() / name, "binary stand-in");
+        for (const std::string& name : c.shown) want += section(name);
         EXPECT_EQ(capture(Parlune::unitTestDecodeFile), want);
     }
     EXPECT_TRUE(selftest::entries(tmp).empty());
 }
 
 TEST_F(DecodeSelfTest, AFailingConverterEndsTheTest) {
-    for (const char* name : {"test1.docx", "test2.docx"})
-        selftest::writeFile(testFolder() / name, "binary stand-in");
+    for (const char* name : {"test1.docx", "test2.docx"}) selftest::writeFile(testFolder() / name, "binary stand-in");
     Parlune::config.frmReader = (scratch / "no-such-converter").string();
     EXPECT_EQ(capture(Parlune::unitTestDecodeFile), decodeTitle);
     EXPECT_TRUE(selftest::entries(tmp).empty());

@@ -5,6 +5,7 @@
 // That needs the right to change the user id; elsewhere the test is skipped.
 #include <fcntl.h>
 #include <grp.h>
+#include <gtest/gtest.h>
 #include <pwd.h>
 #include <sys/types.h>
 #include <sys/wait.h>
@@ -17,8 +18,6 @@
 #include <regex>
 #include <string>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "runtime/error.h"
 #include "selftest/selfTests.h"
@@ -41,17 +40,14 @@ protected:
 
     void SetUp() override {
         SelfTestFixture::SetUp();
-        if (geteuid() != 0)
-            GTEST_SKIP() << "needs the right to run a child under another user id";
+        if (geteuid() != 0) GTEST_SKIP() << "needs the right to run a child under another user id";
         uid = 50000;
-        while (getpwuid(uid) != nullptr)
-            ++uid;
+        while (getpwuid(uid) != nullptr) ++uid;
         home = scratch / "home";
         tmp = scratch / "tmp";
         fs::create_directories(home);
         fs::create_directories(tmp);
-        for (const fs::path& folder : {scratch, work, home, tmp})
-            fs::permissions(folder, fs::perms::all);
+        for (const fs::path& folder : {scratch, work, home, tmp}) fs::permissions(folder, fs::perms::all);
     }
 
     // Runs the walk in a child under the unknown user id, with the scratch
@@ -68,8 +64,7 @@ protected:
                 _exit(90);
             setenv("HOME", home.c_str(), 1);
             setenv("TMPDIR", tmp.c_str(), 1);
-            if (chdir(work.c_str()) != 0)
-                _exit(91);
+            if (chdir(work.c_str()) != 0) _exit(91);
             Parlune::unitTestInterface();
             std::cout.flush();
             std::fflush(nullptr);
@@ -133,11 +128,9 @@ TEST_F(InterfaceSelfTest, WalkPrintsWhatEveryCallGives) {
     ASSERT_NE(hrf, std::string::npos);
     for (const auto& part : {out.substr(csv, json - csv), out.substr(json, hrf - json),
                              out.substr(hrf, out.find("nearest match result") - hrf)})
-        for (const char* word : {"apple", "ape", "and", "award"})
-            EXPECT_NE(part.find(word), std::string::npos) << part;
+        for (const char* word : {"apple", "ape", "and", "award"}) EXPECT_NE(part.find(word), std::string::npos) << part;
 
-    EXPECT_NE(out.find("nearest match result: true, no. of results: 3\n'test'\n'tests'\n'TEST'\n\n"),
-              std::string::npos)
+    EXPECT_NE(out.find("nearest match result: true, no. of results: 3\n'test'\n'tests'\n'TEST'\n\n"), std::string::npos)
         << out;
     EXPECT_NE(out.find("match file result: true, no. of results: "), std::string::npos) << out;
 
@@ -183,13 +176,11 @@ TEST_F(InterfaceSelfTest, WalkLeavesTheCurrentFolderAsItWas) {
         {"templates.c", "/* mine */\n"},
         {"testout.txt", "my notes\n"},
     };
-    for (const auto& file : files)
-        selftest::writeFile(work / file.first, file.second);
+    for (const auto& file : files) selftest::writeFile(work / file.first, file.second);
     const Walk walk = runWalk();
     ASSERT_EQ(walk.status, 0) << walk.out;
     EXPECT_EQ(selftest::entries(work), (std::vector<std::string>{"conf.c", "templates.c", "test.txt", "testout.txt"}));
-    for (const auto& file : files)
-        EXPECT_EQ(selftest::readFile(work / file.first), file.second) << file.first;
+    for (const auto& file : files) EXPECT_EQ(selftest::readFile(work / file.first), file.second) << file.first;
     // The walk's own folder for its outputs is gone again.
     EXPECT_TRUE(selftest::entries(tmp).empty());
     // And the outputs were written: store, restore and the file split worked.

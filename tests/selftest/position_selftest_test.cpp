@@ -1,12 +1,11 @@
 // The engine's position self-test: ten pairs of lines showing the open
 // result range before and after one recorded match.
+#include <gtest/gtest.h>
+
 #include <cstdint>
 #include <string>
 #include <vector>
 
-#include <gtest/gtest.h>
-
-#include "engine/LxParlune.h"
 #include "engine/LxParlune.h"
 #include "selftest/selftest_fixture.h"
 
@@ -16,9 +15,7 @@ using selftest::SelfTestFixture;
 
 using Parlune::NPOS;
 
-std::string shown(std::uint64_t position) {
-    return position == NPOS ? "nPos" : std::to_string(position);
-}
+std::string shown(std::uint64_t position) { return position == NPOS ? "nPos" : std::to_string(position); }
 
 struct Row {
     std::uint64_t begin, end, pBegin, pEnd, afterBegin, afterEnd;
@@ -28,10 +25,9 @@ struct Row {
 // given end raises an unset or lower range end, an unset side changes
 // nothing.
 const std::vector<Row> rows = {
-    {0, NPOS, NPOS, 10, 0, 10},       {NPOS, 10, 0, 10, 0, 10},     {0, 8, 9, 10, 0, 10},
-    {0, NPOS, 2, 7, 0, 7},            {7, 10, 4, 11, 4, 11},        {NPOS, NPOS, NPOS, 7, NPOS, 7},
-    {NPOS, NPOS, 1, NPOS, 1, NPOS},   {2, NPOS, 3, 10, 2, 10},      {2, NPOS, NPOS, 10, 2, 10},
-    {NPOS, NPOS, 1, 10, 1, 10},
+    {0, NPOS, NPOS, 10, 0, 10}, {NPOS, 10, 0, 10, 0, 10},       {0, 8, 9, 10, 0, 10},           {0, NPOS, 2, 7, 0, 7},
+    {7, 10, 4, 11, 4, 11},      {NPOS, NPOS, NPOS, 7, NPOS, 7}, {NPOS, NPOS, 1, NPOS, 1, NPOS}, {2, NPOS, 3, 10, 2, 10},
+    {2, NPOS, NPOS, 10, 2, 10}, {NPOS, NPOS, 1, 10, 1, 10},
 };
 
 std::string expected() {

@@ -4,6 +4,7 @@
 // and put back after, and captures what the self-test prints.
 #pragma once
 
+#include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -14,8 +15,6 @@
 #include <mutex>
 #include <string>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "runtime/LxConfig.h"
 #include "runtime/LxTemplate.h"
@@ -46,8 +45,7 @@ inline std::vector<std::string> entries(const std::filesystem::path& folder) {
 // Counts how often part occurs in text.
 inline std::size_t occurrences(const std::string& text, const std::string& part) {
     std::size_t count = 0;
-    for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size()))
-        ++count;
+    for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size())) ++count;
     return count;
 }
 

@@ -1,12 +1,12 @@
 // The similarity self-tests: the printed Levenshtein figures, the nearest
 // searches with their four measures and the block ratings.
+#include <gtest/gtest.h>
+
 #include <cstdio>
 #include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "engine/algos.h"
 #include "runtime/state.h"
@@ -33,10 +33,10 @@ TEST_F(SimilaritySelfTest, MeasureTestPrintsEveryPairWithBothRatings) {
         const char* levenPlus;
     };
     const std::vector<Pair> pairs = {
-        {"test", "test", "1.000000", "1.000000"},          {"test", "tests", "0.800000", "0.800000"},
-        {"test", "TEST", "1.000000", "1.000000"},          {"test", "testing", "0.571429", "0.571429"},
-        {"test", "besting", "0.428571", "0.342857"},       {"test", "best", "0.750000", "0.600000"},
-        {"best", "test", "0.750000", "0.600000"},          {"test", "temp", "0.500000", "0.400000"},
+        {"test", "test", "1.000000", "1.000000"},        {"test", "tests", "0.800000", "0.800000"},
+        {"test", "TEST", "1.000000", "1.000000"},        {"test", "testing", "0.571429", "0.571429"},
+        {"test", "besting", "0.428571", "0.342857"},     {"test", "best", "0.750000", "0.600000"},
+        {"best", "test", "0.750000", "0.600000"},        {"test", "temp", "0.500000", "0.400000"},
         {"testing", "testings", "0.875000", "0.875000"},
     };
     std::string want =
@@ -83,10 +83,10 @@ TEST_F(SimilaritySelfTest, NearestTestRunsFourSearchesWithTheirMeasures) {
     std::size_t at = std::string("nearest match test\n\nfind best matches dist >= 0.6\n\n").size();
     for (std::size_t i = 0; i < wants.size(); ++i) {
         ASSERT_EQ(out.compare(at, std::string(wants[i].label).size(), wants[i].label), 0)
-            << "label " << i << " at " << at << " in:\n" << out;
+            << "label " << i << " at " << at << " in:\n"
+            << out;
         at += std::string(wants[i].label).size();
-        const std::size_t next =
-            i + 1 < wants.size() ? out.find(wants[i + 1].label, at) : std::string::npos;
+        const std::size_t next = i + 1 < wants.size() ? out.find(wants[i + 1].label, at) : std::string::npos;
         ASSERT_TRUE(i + 1 == wants.size() || next != std::string::npos) << out;
         sections.push_back(out.substr(at, next == std::string::npos ? std::string::npos : next - at));
         at = next;
@@ -115,8 +115,7 @@ TEST_F(SimilaritySelfTest, NearestTestRunsFourSearchesWithTheirMeasures) {
             EXPECT_EQ(text.substr(begin, end - begin + 1), result);
             EXPECT_EQ(m[1].str(), fixed6(wants[i].measure(pattern, result))) << result;
             EXPECT_GE(std::stod(m[1]) + 1e-9, wants[i].threshold) << result;
-            if (m[1].str() == "1.000000")
-                sawWholePattern = true;
+            if (m[1].str() == "1.000000") sawWholePattern = true;
             ++count;
             rest = m.suffix();
         }
@@ -158,7 +157,8 @@ TEST_F(SimilaritySelfTest, BlockTestRatesTheFourVariantsWithTheBlockMeasure) {
             rest = m.suffix();
         }
         EXPECT_EQ(rest, "");
-        EXPECT_EQ(texts, (std::vector<std::string>{"Match block1", "Matched block1", "Match block2", "Matches blocks1"}));
+        EXPECT_EQ(texts,
+                  (std::vector<std::string>{"Match block1", "Matched block1", "Match block2", "Matches blocks1"}));
         ASSERT_EQ(ratings.size(), 4u);
         if (measure == 5) {
             EXPECT_EQ(ratings, std::vector<double>(4, 0.0));

@@ -35,8 +35,8 @@ enum EnginePath : unsigned {
     PATH_UTF16_FILE = 1u << 4,  // a UTF-16LE file named as such, under each positionType
     PATH_UTF16_MARK = 1u << 5,  // a UTF-16LE file whose byte order mark decides
 };
-constexpr unsigned PATHS_ALL = PATH_MEMORY | PATH_COPY | PATH_STEPS | PATH_UTF8_FILE | PATH_UTF16_FILE |
-                               PATH_UTF16_MARK;
+constexpr unsigned PATHS_ALL =
+    PATH_MEMORY | PATH_COPY | PATH_STEPS | PATH_UTF8_FILE | PATH_UTF16_FILE | PATH_UTF16_MARK;
 
 // What a run left, as a caller sees it.
 struct RunResults {
@@ -93,16 +93,13 @@ inline bool charAt(const std::string& text, std::uint64_t at, Utf8Char& ch) {
     } else {
         return false;
     }
-    if (text.size() - at < size)
-        return false;
+    if (text.size() - at < size) return false;
     for (std::uint64_t i = 1; i < size; ++i) {
         const unsigned char next = static_cast<unsigned char>(text[at + i]);
-        if ((next & 0xC0) != 0x80)
-            return false;
+        if ((next & 0xC0) != 0x80) return false;
         cp = (cp << 6) | (next & 0x3F);
     }
-    if (cp < least || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF))
-        return false;
+    if (cp < least || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return false;
     ch = {cp, at, size};
     return true;
 }
@@ -112,8 +109,7 @@ inline bool charAt(const std::string& text, std::uint64_t at, Utf8Char& ch) {
 inline bool isUtf8(const std::string& text) {
     Utf8Char ch;
     for (std::uint64_t at = 0; at < text.size(); at += ch.size)
-        if (!charAt(text, at, ch))
-            return false;
+        if (!charAt(text, at, ch)) return false;
     return true;
 }
 
@@ -158,8 +154,7 @@ inline std::string utf16le(const std::string& text) {
 
 inline std::vector<std::string> utf16le(const std::vector<std::string>& texts) {
     std::vector<std::string> out;
-    for (const std::string& text : texts)
-        out.push_back(utf16le(text));
+    for (const std::string& text : texts) out.push_back(utf16le(text));
     return out;
 }
 
@@ -178,14 +173,13 @@ inline std::vector<std::vector<std::uint64_t>> utf16Positions(const std::string&
     std::vector<std::vector<std::uint64_t>> mapped = stored;
     if (positionType == 1) {
         for (std::vector<std::uint64_t>& pair : mapped)
-            for (std::uint64_t& bound : pair)
-                bound = std::uint64_t(-2);
+            for (std::uint64_t& bound : pair) bound = std::uint64_t(-2);
         return mapped;
     }
     std::size_t k = 0;
     bool open = false;
-    std::uint64_t c = 0;           // index of the current character
-    std::uint64_t unitsBefore = 0; // UTF-16 bytes of the characters before it
+    std::uint64_t c = 0;            // index of the current character
+    std::uint64_t unitsBefore = 0;  // UTF-16 bytes of the characters before it
     Utf8Char ch;
     for (std::uint64_t at = 0; at < utf8.size() && k < mapped.size() && charAt(utf8, at, ch); at += ch.size, ++c) {
         const std::uint64_t first = positionType == 2 ? unitsBefore : c;
@@ -282,8 +276,7 @@ inline std::string describe(const std::vector<std::vector<std::uint64_t>>& posit
     for (const std::vector<std::uint64_t>& pair : positions) {
         out += "(";
         for (std::size_t i = 0; i < pair.size(); ++i) {
-            if (i > 0)
-                out += ",";
+            if (i > 0) out += ",";
             if (pair[i] == std::uint64_t(-1))
                 out += "nPos";
             else if (pair[i] == std::uint64_t(-2))
@@ -313,8 +306,7 @@ inline void expectSame(const RunResults& got, const RunResults& want, const char
 inline RunResults asUtf16(const RunResults& want, const std::string& utf8, int positionType) {
     RunResults out = want;
     out.encoding = Parlune::ENC_UTF16L;
-    if (want.texts.empty())
-        return out;
+    if (want.texts.empty()) return out;
     out.texts = utf16le(want.texts);
     out.tags = utf16le(want.tags);
     out.positions = utf16Positions(utf8, want.positions, positionType);
@@ -323,13 +315,20 @@ inline RunResults asUtf16(const RunResults& want, const std::string& utf8, int p
 
 inline const char* pathName(unsigned path) {
     switch (path) {
-        case PATH_MEMORY: return "string";
-        case PATH_COPY: return "copy of the engine";
-        case PATH_STEPS: return "find without jumps";
-        case PATH_UTF8_FILE: return "UTF-8 file";
-        case PATH_UTF16_FILE: return "UTF-16LE file";
-        case PATH_UTF16_MARK: return "UTF-16LE file with byte order mark";
-        default: return "no path";
+    case PATH_MEMORY:
+        return "string";
+    case PATH_COPY:
+        return "copy of the engine";
+    case PATH_STEPS:
+        return "find without jumps";
+    case PATH_UTF8_FILE:
+        return "UTF-8 file";
+    case PATH_UTF16_FILE:
+        return "UTF-16LE file";
+    case PATH_UTF16_MARK:
+        return "UTF-16LE file with byte order mark";
+    default:
+        return "no path";
     }
 }
 
@@ -337,68 +336,67 @@ inline const char* pathName(unsigned path) {
 // `want`, given in UTF-8 terms: the texts, positions, tags, outcome and
 // error of the run over the string. The engine is reused; a copy is taken
 // from it as it stands.
-inline void expectPath(Parlune::LxParlune& engine, const std::string& text, const RunResults& want,
-                       unsigned path) {
+inline void expectPath(Parlune::LxParlune& engine, const std::string& text, const RunResults& want, unsigned path) {
     const char* name = pathName(path);
     switch (path) {
-        case PATH_MEMORY: {
-            const RunResults got = runInMemory(engine, text);
-            expectSame(got, want, name);
-            EXPECT_EQ(got.position, want.position) << name;
-            break;
+    case PATH_MEMORY: {
+        const RunResults got = runInMemory(engine, text);
+        expectSame(got, want, name);
+        EXPECT_EQ(got.position, want.position) << name;
+        break;
+    }
+    case PATH_COPY: {
+        Parlune::LxParlune copy(engine);
+        const RunResults got = runInMemory(copy, text);
+        expectSame(got, want, name);
+        EXPECT_EQ(got.position, want.position) << name;
+        break;
+    }
+    case PATH_STEPS: {
+        StepsOnly steps;
+        const RunResults got = runInMemory(engine, text);
+        expectSame(got, want, name);
+        EXPECT_EQ(got.position, want.position) << name;
+        break;
+    }
+    case PATH_UTF8_FILE: {
+        const PathFile file(text);
+        const RunResults got = runOnFile(engine, file.path(), Parlune::ENC_UTF8);
+        expectSame(got, want, name);
+        EXPECT_EQ(got.position, want.position) << name;
+        break;
+    }
+    case PATH_UTF16_FILE: {
+        // The test writes no UTF-16 file for a text that is not
+        // well-formed UTF-8: such rows must skip the UTF-16 paths.
+        ASSERT_TRUE(isUtf8(text)) << name;
+        const PathFile file(utf16le(text));
+        for (int type : {1, 2, 3}) {
+            ScopedPositionType setting(type);
+            const std::string where = std::string(name) + ", positionType " + std::to_string(type);
+            const RunResults got = runOnFile(engine, file.path(), Parlune::ENC_UTF16L);
+            expectSame(got, asUtf16(want, text, type), where.c_str());
+            EXPECT_EQ(got.positionType, type) << where;
+            EXPECT_EQ(got.position, want.position) << where;
         }
-        case PATH_COPY: {
-            Parlune::LxParlune copy(engine);
-            const RunResults got = runInMemory(copy, text);
-            expectSame(got, want, name);
-            EXPECT_EQ(got.position, want.position) << name;
-            break;
-        }
-        case PATH_STEPS: {
-            StepsOnly steps;
-            const RunResults got = runInMemory(engine, text);
-            expectSame(got, want, name);
-            EXPECT_EQ(got.position, want.position) << name;
-            break;
-        }
-        case PATH_UTF8_FILE: {
-            const PathFile file(text);
-            const RunResults got = runOnFile(engine, file.path(), Parlune::ENC_UTF8);
-            expectSame(got, want, name);
-            EXPECT_EQ(got.position, want.position) << name;
-            break;
-        }
-        case PATH_UTF16_FILE: {
-            // The test writes no UTF-16 file for a text that is not
-            // well-formed UTF-8: such rows must skip the UTF-16 paths.
-            ASSERT_TRUE(isUtf8(text)) << name;
-            const PathFile file(utf16le(text));
-            for (int type : {1, 2, 3}) {
-                ScopedPositionType setting(type);
-                const std::string where = std::string(name) + ", positionType " + std::to_string(type);
-                const RunResults got = runOnFile(engine, file.path(), Parlune::ENC_UTF16L);
-                expectSame(got, asUtf16(want, text, type), where.c_str());
-                EXPECT_EQ(got.positionType, type) << where;
-                EXPECT_EQ(got.position, want.position) << where;
-            }
-            break;
-        }
-        case PATH_UTF16_MARK: {
-            ASSERT_TRUE(isUtf8(text)) << name;
-            // The mark is a character of the text the script runs over (it
-            // matches "bomark"): the results are those of the UTF-8 text with
-            // the mark in front, brought back for a UTF-16 caller.
-            const std::string marked = "\xEF\xBB\xBF" + text;
-            ScopedPositionType setting(2);
-            const RunResults reference = runInMemory(engine, marked);
-            const PathFile file("\xFF\xFE" + utf16le(text));
-            const RunResults got = runOnFile(engine, file.path(), Parlune::ENC_DEFAULT);
-            expectSame(got, asUtf16(reference, marked, 2), name);
-            EXPECT_EQ(got.position, reference.position) << name;
-            break;
-        }
-        default:
-            ADD_FAILURE() << "unknown path " << path;
+        break;
+    }
+    case PATH_UTF16_MARK: {
+        ASSERT_TRUE(isUtf8(text)) << name;
+        // The mark is a character of the text the script runs over (it
+        // matches "bomark"): the results are those of the UTF-8 text with
+        // the mark in front, brought back for a UTF-16 caller.
+        const std::string marked = "\xEF\xBB\xBF" + text;
+        ScopedPositionType setting(2);
+        const RunResults reference = runInMemory(engine, marked);
+        const PathFile file("\xFF\xFE" + utf16le(text));
+        const RunResults got = runOnFile(engine, file.path(), Parlune::ENC_DEFAULT);
+        expectSame(got, asUtf16(reference, marked, 2), name);
+        EXPECT_EQ(got.position, reference.position) << name;
+        break;
+    }
+    default:
+        ADD_FAILURE() << "unknown path " << path;
     }
 }
 
@@ -411,12 +409,18 @@ inline auto otherPaths() {
 struct PathTestName {
     std::string operator()(const ::testing::TestParamInfo<unsigned>& info) const {
         switch (info.param) {
-            case PATH_COPY: return "Copy";
-            case PATH_STEPS: return "StepsOnly";
-            case PATH_UTF8_FILE: return "Utf8File";
-            case PATH_UTF16_FILE: return "Utf16File";
-            case PATH_UTF16_MARK: return "Utf16FileWithMark";
-            default: return "Path" + std::to_string(info.param);
+        case PATH_COPY:
+            return "Copy";
+        case PATH_STEPS:
+            return "StepsOnly";
+        case PATH_UTF8_FILE:
+            return "Utf8File";
+        case PATH_UTF16_FILE:
+            return "Utf16File";
+        case PATH_UTF16_MARK:
+            return "Utf16FileWithMark";
+        default:
+            return "Path" + std::to_string(info.param);
         }
     }
 };
@@ -425,8 +429,7 @@ struct PathTestName {
 inline void expectEveryPath(Parlune::LxParlune& engine, const std::string& text, const RunResults& want,
                             unsigned skip = 0) {
     for (unsigned path : {PATH_COPY, PATH_STEPS, PATH_UTF8_FILE, PATH_UTF16_FILE, PATH_UTF16_MARK})
-        if (!(skip & path))
-            expectPath(engine, text, want, path);
+        if (!(skip & path)) expectPath(engine, text, want, path);
 }
 
 }  // namespace support

@@ -4,6 +4,7 @@
 // standard output.
 #pragma once
 
+#include <gtest/gtest.h>
 #include <stdlib.h>
 
 #include <cstdint>
@@ -20,8 +21,6 @@
 #include <utility>
 #include <vector>
 
-#include <gtest/gtest.h>
-
 namespace support {
 
 // A fresh folder under the temporary folder, named prefix plus six random
@@ -34,13 +33,11 @@ public:
     // The same under another folder.
     ScratchFolder(const std::string& prefix, const std::filesystem::path& base) {
         std::string pattern = (base / (prefix + "XXXXXX")).string();
-        if (mkdtemp(pattern.data()) != nullptr)
-            path_ = pattern;
+        if (mkdtemp(pattern.data()) != nullptr) path_ = pattern;
     }
     ~ScratchFolder() {
         std::error_code ignored;
-        if (!path_.empty())
-            std::filesystem::remove_all(path_, ignored);
+        if (!path_.empty()) std::filesystem::remove_all(path_, ignored);
     }
     ScratchFolder(const ScratchFolder&) = delete;
     ScratchFolder& operator=(const ScratchFolder&) = delete;
@@ -99,8 +96,7 @@ inline void writeFile(const std::filesystem::path& path, const std::string& byte
 inline std::vector<std::string> lines(const std::string& text) {
     std::vector<std::string> all;
     std::istringstream in(text);
-    for (std::string line; std::getline(in, line);)
-        all.push_back(line);
+    for (std::string line; std::getline(in, line);) all.push_back(line);
     return all;
 }
 

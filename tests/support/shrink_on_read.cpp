@@ -28,30 +28,23 @@ void say(const char* text) {
 // After a read of `got` bytes at `offset` on fd: cut the file when the read
 // was of the watched file and reached past the cut.
 void afterRead(int fd, off_t offset, ssize_t got) {
-    if (done || got <= 0)
-        return;
+    if (done || got <= 0) return;
     const char* path = std::getenv("PARLUNE_SHRINK_FILE");
     const char* to = std::getenv("PARLUNE_SHRINK_TO");
-    if (path == nullptr || to == nullptr)
-        return;
-    struct stat opened {}, named {};
-    if (fstat(fd, &opened) != 0 || stat(path, &named) != 0)
-        return;
-    if (opened.st_dev != named.st_dev || opened.st_ino != named.st_ino)
-        return;
+    if (path == nullptr || to == nullptr) return;
+    struct stat opened {
+    }, named{};
+    if (fstat(fd, &opened) != 0 || stat(path, &named) != 0) return;
+    if (opened.st_dev != named.st_dev || opened.st_ino != named.st_ino) return;
     const off_t cut = static_cast<off_t>(std::strtoll(to, nullptr, 10));
-    if (offset + got <= cut)
-        return;  // a short look at the start (the byte order mark), not a window
+    if (offset + got <= cut) return;  // a short look at the start (the byte order mark), not a window
     done = true;
     if (offset + got >= named.st_size)
         say("shrink helper: one read took the whole file; make the file larger than a window\n");
-    if (truncate(path, cut) != 0)
-        say("shrink helper: cannot cut the file\n");
+    if (truncate(path, cut) != 0) say("shrink helper: cannot cut the file\n");
 }
 
-PreadFn next(const char* name) {
-    return reinterpret_cast<PreadFn>(dlsym(RTLD_NEXT, name));
-}
+PreadFn next(const char* name) { return reinterpret_cast<PreadFn>(dlsym(RTLD_NEXT, name)); }
 
 }  // namespace
 

@@ -1,3 +1,5 @@
+#include "text/LxAccess.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -8,7 +10,6 @@
 
 #include "runtime/error.h"
 #include "support/scratch.h"
-#include "text/LxAccess.h"
 
 using namespace Parlune;
 
@@ -40,7 +41,7 @@ protected:
     }
 };
 
-} // namespace
+}  // namespace
 
 TEST_F(Access, NewAccessorIsEmpty) {
     LxAccess a;
@@ -83,8 +84,8 @@ TEST_F(Access, OwnedAndReferencedStrings) {
     EXPECT_FALSE(a.ownsText);
     EXPECT_EQ(a.text, &caller);
     caller += "def";
-    EXPECT_EQ(a.size(), 3u);                 // taken at assignment
-    EXPECT_EQ(a.substr(2, 10), "cdef");      // content read at each call
+    EXPECT_EQ(a.size(), 3u);             // taken at assignment
+    EXPECT_EQ(a.substr(2, 10), "cdef");  // content read at each call
     EXPECT_EQ(a.find("de", 0), 3u);
     EXPECT_EQ(a.get(4), 'e');
 }
@@ -99,7 +100,7 @@ TEST_F(Access, MissingFile) {
     EXPECT_EQ(a.file, -1);
     EXPECT_EQ(a.text, nullptr);
     clearError();
-    a.assignFile(dir.string());              // a folder is no file to read
+    a.assignFile(dir.string());  // a folder is no file to read
     EXPECT_EQ(errorMsg, "file error, cannot open file '" + dir.string() + "'");
     EXPECT_EQ(a.file, -1);
 }
@@ -121,7 +122,7 @@ TEST_F(Access, SmallFile) {
     EXPECT_EQ(a.substr(7, 10), "789");
     EXPECT_EQ(a.substr(10, 4), "");
     EXPECT_EQ(a.read(), "0123456789");
-    EXPECT_EQ(a.get(3), '3');                // read() leaves the window usable
+    EXPECT_EQ(a.get(3), '3');  // read() leaves the window usable
 }
 
 TEST_F(Access, EmptyFile) {
@@ -158,10 +159,14 @@ TEST_F(Access, FindInBothModes) {
     LxAccess mem, file;
     mem.assignString(&text);
     file.assignFile(path);
-    struct Case { std::string needle; std::uint64_t start; std::uint64_t want; };
+    struct Case {
+        std::string needle;
+        std::uint64_t start;
+        std::uint64_t want;
+    };
     const std::vector<Case> cases = {
-        {"one", 0, 0}, {"one", 1, 8}, {"one", 9, NONE}, {"three", 0, 12}, {"e", 16, 16},
-        {"threes", 0, NONE}, {"", 3, 3}, {"", 16, 16}, {"x", 0, NONE}, {"one", 17, NONE},
+        {"one", 0, 0},       {"one", 1, 8}, {"one", 9, NONE}, {"three", 0, 12}, {"e", 16, 16},
+        {"threes", 0, NONE}, {"", 3, 3},    {"", 16, 16},     {"x", 0, NONE},   {"one", 17, NONE},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.needle + "@" + std::to_string(c.start));
@@ -260,7 +265,7 @@ TEST_F(Access, ShortReadEndsTheWindow) {
     EXPECT_EQ(errorMsg, failure);
     EXPECT_EQ(a.cacheEnd, newSize - 1);
     EXPECT_EQ(a.cache.size(), a.cacheEnd - a.cacheBegin + 1);
-    EXPECT_EQ(a.size(), newSize);            // the text ends where the reading ended
+    EXPECT_EQ(a.size(), newSize);  // the text ends where the reading ended
     // Past the new end. The refill at `kept` started 100 bytes before it, so
     // a stale byte of the first window would show its 'S' at this position.
     const std::uint64_t ghost = kept - 100 + stale;
@@ -277,7 +282,7 @@ TEST_F(Access, ShortReadEndsTheWindow) {
     EXPECT_EQ(a.find("S", kept), NONE);
     EXPECT_EQ(errorMsg, failure);
     clearError();
-    EXPECT_EQ(a.get(0), 0);                  // before the window: no refill any more
+    EXPECT_EQ(a.get(0), 0);  // before the window: no refill any more
     EXPECT_EQ(errorMsg, failure);
     clearError();
     std::uint64_t avail = 1;
@@ -286,7 +291,7 @@ TEST_F(Access, ShortReadEndsTheWindow) {
     EXPECT_EQ(errorMsg, failure);
     clearError();
     std::string whole = a.read();
-    EXPECT_EQ(whole.size(), newSize);        // never padded beyond what was read
+    EXPECT_EQ(whole.size(), newSize);  // never padded beyond what was read
     // A copy keeps the failure; a new assignment starts afresh.
     LxAccess copy(a);
     EXPECT_EQ(copy.size(), newSize);
@@ -316,7 +321,7 @@ TEST_F(Access, CopiesOwnTheirSources) {
     owned->assignString("owned text");
     LxAccess copy(*owned);
     EXPECT_NE(copy.text, owned->text);
-    delete owned;                            // the copy's string lives on
+    delete owned;  // the copy's string lives on
     EXPECT_EQ(copy.substr(0, 5), "owned");
 
     std::string caller = "referenced";
@@ -338,13 +343,13 @@ TEST_F(Access, CopiesOwnTheirSources) {
     EXPECT_EQ(fileCopy.get(0), 'f');
 
     LxAccess& self = fileCopy;
-    fileCopy = self;                         // self-assignment keeps the source
+    fileCopy = self;  // self-assignment keeps the source
     EXPECT_EQ(fileCopy.get(1), 'i');
 
     LxAccess moved(std::move(fileCopy));
     EXPECT_EQ(fileCopy.file, -1);
     EXPECT_EQ(moved.get(2), 'l');
-    std::vector<LxAccess> many(3, moved);    // copies inside containers
+    std::vector<LxAccess> many(3, moved);  // copies inside containers
     many.push_back(copy);
     EXPECT_EQ(many[1].substr(0, 4), "file");
     EXPECT_EQ(many[3].substr(6, 4), "text");
@@ -362,7 +367,7 @@ TEST_F(Access, ReassigningReleasesThePreviousSource) {
     EXPECT_EQ(a.substr(0, 10), "third");
     a.reset();
     EXPECT_EQ(a.text, nullptr);
-    EXPECT_EQ(a.size(), 5u);                 // size stays until the next assignment
-    a.assignString(a.text);                  // null: an error, no crash
+    EXPECT_EQ(a.size(), 5u);  // size stays until the next assignment
+    a.assignString(a.text);   // null: an error, no crash
     EXPECT_NE(errorMsg, ERR_NONE);
 }

@@ -2,8 +2,9 @@
 // rule, encoding names, the choice of converter and its arguments (recorded
 // by a fake converter), private temporary files, converter failures, and one
 // real PDF and one real document through the installed converters.
-#include <gtest/gtest.h>
+#include "text/documents.h"
 
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -18,7 +19,6 @@
 #include "runtime/error.h"
 #include "runtime/state.h"
 #include "support/scratch.h"
-#include "text/documents.h"
 
 using namespace Parlune;
 namespace fs = std::filesystem;
@@ -43,11 +43,16 @@ struct Scratch {
         fs::create_directory(tmp);
         record = (dir / "args.log").string();
         tmpDirVar.emplace("TMPDIR", tmp);
-        program("fake", "#!/bin/sh\n"
-                        "for a in \"$@\"; do printf '[%s]\\n' \"$a\" >> '" + record + "'; done\n"
-                        "for last in \"$@\"; do :; done\n"
-                        "stat -c 'mode %a' \"$last\" >> '" + record + "'\n"
-                        "printf 'converted text' > \"$last\"\n");
+        program("fake",
+                "#!/bin/sh\n"
+                "for a in \"$@\"; do printf '[%s]\\n' \"$a\" >> '" +
+                    record +
+                    "'; done\n"
+                    "for last in \"$@\"; do :; done\n"
+                    "stat -c 'mode %a' \"$last\" >> '" +
+                    record +
+                    "'\n"
+                    "printf 'converted text' > \"$last\"\n");
         program("failing", "#!/bin/sh\nfor last in \"$@\"; do :; done\nprintf 'partial' > \"$last\"\nexit 3\n");
         clearError();
     }
@@ -118,7 +123,10 @@ TEST(Documents, TextBeforeSlashesThatNamesNoEncodingStaysPath) {
     const std::string cwd = fs::current_path().string();
     fs::current_path(s.dir);
     fs::create_directory("dat");
-    std::ofstream("dat/in.txt", std::ios::binary) << std::string("\xFF\xFE" "a\0", 4);
+    std::ofstream("dat/in.txt", std::ios::binary) << std::string(
+        "\xFF\xFE"
+        "a\0",
+        4);
     std::string relative = "dat//in.txt";
     const int found = getFileEncoding(relative);
     fs::current_path(cwd);
@@ -192,7 +200,7 @@ TEST(Documents, PlainTextAndUnknownKindsRunNothing) {
         {s.file("tool.r", "x"), s.path("tool.r")},
         {s.file("Makefile", "x"), "NULL"},
         {s.file("archive.zip", "x"), "NULL"},
-        {s.file(".pdf", "x"), "NULL"},          // a hidden file, not a PDF
+        {s.file(".pdf", "x"), "NULL"},  // a hidden file, not a PDF
         {s.file("notes.txt.bak", "x"), "NULL"},
         {s.path("folder.txt"), "NULL"},
         {s.path("missing.pdf"), "NULL"},
@@ -238,8 +246,7 @@ TEST(Documents, ConvertersGetTheirArgumentsOneByOne) {
         EXPECT_EQ(fs::path(decoded).parent_path().string(), s.tmp);
         EXPECT_EQ(support::readFile(decoded), "converted text");
         std::vector<std::string> want{"[" + document + "]"};
-        for (const std::string& argument : c.middle)
-            want.push_back("[" + argument + "]");
+        for (const std::string& argument : c.middle) want.push_back("[" + argument + "]");
         want.push_back("[" + decoded + "]");
         want.push_back("mode 600");
         EXPECT_EQ(s.recorded(), want);
@@ -272,9 +279,9 @@ TEST(Documents, NameStartingWithDashIsNoOption) {
     fs::current_path(cwd);
     ASSERT_NE(pdf, "NULL");
     ASSERT_NE(md, "NULL");
-    EXPECT_EQ(s.recorded(), (std::vector<std::string>{"[./-rf.pdf]", "[" + pdf + "]", "mode 600", "[./--output.md]",
-                                                      "[-f]", "[markdown]", "[-t]", "[plain]", "[-s]", "[-o]",
-                                                      "[" + md + "]", "mode 600"}));
+    EXPECT_EQ(s.recorded(),
+              (std::vector<std::string>{"[./-rf.pdf]", "[" + pdf + "]", "mode 600", "[./--output.md]", "[-f]",
+                                        "[markdown]", "[-t]", "[plain]", "[-s]", "[-o]", "[" + md + "]", "mode 600"}));
 }
 
 TEST(Documents, ConverterFailuresGiveNullAndLeaveNothing) {
@@ -299,8 +306,7 @@ TEST(Documents, ConverterFailuresGiveNullAndLeaveNothing) {
         Scratch s;
         auto place = [&](std::string text) {
             const std::string::size_type at = text.find('@');
-            if (at != std::string::npos)
-                text.replace(at, 1, s.dir.string());
+            if (at != std::string::npos) text.replace(at, 1, s.dir.string());
             return text;
         };
         s.file("args.txt", "not a program");
@@ -314,15 +320,15 @@ TEST(Documents, ConverterFailuresGiveNullAndLeaveNothing) {
 
 TEST(Documents, CallSystemRunsWithoutShell) {
     Scratch s;
-    const std::string echo = s.program("echo-args", "#!/bin/sh\nprintf '%s\\n' \"$#\" > '" + s.record +
-                                                       "'\nfor a in \"$@\"; do printf '[%s]\\n' \"$a\" >> '" +
-                                                       s.record + "'; done\n");
-    const std::vector<std::string> arguments{"two words", "quote ' and \"", "$(touch " + s.path("owned") + ")",
-                                             "; rm -rf x", "", "*"};
+    const std::string echo =
+        s.program("echo-args", "#!/bin/sh\nprintf '%s\\n' \"$#\" > '" + s.record +
+                                   "'\nfor a in \"$@\"; do printf '[%s]\\n' \"$a\" >> '" + s.record + "'; done\n");
+    const std::vector<std::string> arguments{
+        "two words", "quote ' and \"", "$(touch " + s.path("owned") + ")", "; rm -rf x", "", "*"};
     ASSERT_TRUE(callSystem(echo, arguments));
-    EXPECT_EQ(s.recorded(), (std::vector<std::string>{"6", "[two words]", "[quote ' and \"]",
-                                                      "[$(touch " + s.path("owned") + ")]", "[; rm -rf x]", "[]",
-                                                      "[*]"}));
+    EXPECT_EQ(s.recorded(),
+              (std::vector<std::string>{"6", "[two words]", "[quote ' and \"]", "[$(touch " + s.path("owned") + ")]",
+                                        "[; rm -rf x]", "[]", "[*]"}));
     EXPECT_FALSE(fs::exists(s.path("owned")));
 
     struct Case {
@@ -335,7 +341,9 @@ TEST(Documents, CallSystemRunsWithoutShell) {
         {"true", {}, true, ""},
         {"false", {}, false, "system error, shell not found"},
         {"sh", {"-c", "kill -KILL $$"}, false, "system error, shell not found"},
-        {"parlune-no-such-program", {}, false,
+        {"parlune-no-such-program",
+         {},
+         false,
          "system error, command parlune-no-such-program is missing, please install"},
         {"", {}, false, "system error, command  is missing, please install"},
     };

@@ -3,9 +3,10 @@
 // accessor, the whole-file reader, the encoding probe, document decoding)
 // without being opened; an inotify watch on a FIFO shows that no open ever
 // happens.
-#include <gtest/gtest.h>
+#include "text/fileread.h"
 
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/inotify.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -21,7 +22,6 @@
 #include "support/scratch.h"
 #include "text/LxAccess.h"
 #include "text/documents.h"
-#include "text/fileread.h"
 #include "text/textutil.h"
 
 using namespace Parlune;
@@ -63,12 +63,10 @@ class OpenWatch {
 public:
     explicit OpenWatch(const std::string& path) {
         fd_ = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
-        if (fd_ >= 0)
-            watch_ = inotify_add_watch(fd_, path.c_str(), IN_OPEN);
+        if (fd_ >= 0) watch_ = inotify_add_watch(fd_, path.c_str(), IN_OPEN);
     }
     ~OpenWatch() {
-        if (fd_ >= 0)
-            close(fd_);
+        if (fd_ >= 0) close(fd_);
     }
     bool ready() const { return fd_ >= 0 && watch_ >= 0; }
     int opens() const {
@@ -76,8 +74,7 @@ public:
         alignas(inotify_event) char buffer[4096];
         for (;;) {
             const ssize_t n = read(fd_, buffer, sizeof buffer);
-            if (n <= 0)
-                return count;
+            if (n <= 0) return count;
             for (ssize_t at = 0; at < n;) {
                 const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
                 count += (event->mask & IN_OPEN) != 0;
@@ -97,8 +94,7 @@ TEST_F(FileRead, KindsOfPaths) {
     EXPECT_EQ(pathKind(regular), PathKind::regular);
     EXPECT_EQ(pathKind(scratch.path()), PathKind::folder);
     EXPECT_EQ(pathKind(scratch.file("missing")), PathKind::missing);
-    for (const std::string& path : specials())
-        EXPECT_EQ(pathKind(path), PathKind::other) << path;
+    for (const std::string& path : specials()) EXPECT_EQ(pathKind(path), PathKind::other) << path;
     // Links are followed.
     ASSERT_EQ(symlink(fifo.c_str(), scratch.file("link-to-pipe").c_str()), 0);
     ASSERT_EQ(symlink(regular.c_str(), scratch.file("link-to-file").c_str()), 0);
@@ -112,10 +108,14 @@ TEST_F(FileRead, OpenRegularFile) {
         OpenFailure why;
     };
     const std::vector<Case> cases = {
-        {regular, OpenFailure::none},           {scratch.path(), OpenFailure::cannotOpen},
-        {scratch.file("missing"), OpenFailure::cannotOpen}, {"", OpenFailure::cannotOpen},
-        {fifo, OpenFailure::notRegular},        {socketPath, OpenFailure::notRegular},
-        {"/dev/null", OpenFailure::notRegular}, {"/dev/zero", OpenFailure::notRegular},
+        {regular, OpenFailure::none},
+        {scratch.path(), OpenFailure::cannotOpen},
+        {scratch.file("missing"), OpenFailure::cannotOpen},
+        {"", OpenFailure::cannotOpen},
+        {fifo, OpenFailure::notRegular},
+        {socketPath, OpenFailure::notRegular},
+        {"/dev/null", OpenFailure::notRegular},
+        {"/dev/zero", OpenFailure::notRegular},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.path);
@@ -130,14 +130,14 @@ TEST_F(FileRead, OpenRegularFile) {
             char bytes[8] = {};
             EXPECT_EQ(readAt(fd, bytes, 5, 3), 5u);
             EXPECT_EQ(std::string(bytes, 5), "plain");
-            EXPECT_EQ(readAt(fd, bytes, 8, 10), 3u);   // fewer at the end
+            EXPECT_EQ(readAt(fd, bytes, 8, 10), 3u);  // fewer at the end
             EXPECT_EQ(readAt(fd, bytes, 8, 13), 0u);
             close(fd);
         } else {
             EXPECT_EQ(fd, -1);
             EXPECT_EQ(size, 0u);
         }
-        EXPECT_EQ(errorMsg, ERR_NONE);   // the callers word the error
+        EXPECT_EQ(errorMsg, ERR_NONE);  // the callers word the error
     }
     // Not readable for lack of permission: a plain open failure (root reads anyway).
     if (geteuid() != 0) {
@@ -226,7 +226,7 @@ TEST_F(FileRead, WholeFileReader) {
 TEST_F(FileRead, EncodingProbe) {
     encoding = 53;
     std::string spec = regular;
-    EXPECT_EQ(getFileEncoding(spec), 2);       // the mark decides
+    EXPECT_EQ(getFileEncoding(spec), 2);  // the mark decides
     const std::string unmarked = scratch.file("unmarked.txt");
     support::writeFile(unmarked, "no mark");
     spec = unmarked;
@@ -234,7 +234,7 @@ TEST_F(FileRead, EncodingProbe) {
     const std::string tiny = scratch.file("tiny.txt");
     support::writeFile(tiny, "\xEF");
     spec = tiny;
-    EXPECT_EQ(getFileEncoding(spec), 53);      // a part of a mark is none
+    EXPECT_EQ(getFileEncoding(spec), 53);  // a part of a mark is none
     EXPECT_EQ(errorMsg, ERR_NONE);
     spec = scratch.path();
     EXPECT_EQ(getFileEncoding(spec), 1);
@@ -261,7 +261,7 @@ TEST_F(FileRead, AFileKnownToBeRegularIsStillChecked) {
         OpenFailure why = OpenFailure::none;
         EXPECT_EQ(openRegularFile(fifo, size, why), -1);
         EXPECT_EQ(why, OpenFailure::notRegular);
-        const int fd = openRegularFile(regular, size, why);   // another path: as always
+        const int fd = openRegularFile(regular, size, why);  // another path: as always
         EXPECT_GE(fd, 0);
         EXPECT_EQ(size, 13u);
         close(fd);

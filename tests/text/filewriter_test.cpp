@@ -41,10 +41,8 @@ std::vector<Writer> writers() {
         {"writer in pieces",
          [pieces](const std::string& path) {
              FileWriter w;
-             if (!w.open(path))
-                 return false;
-             for (std::size_t i = 0; i < pieces.size(); i += 7000)
-                 w.append(std::string_view(pieces).substr(i, 7000));
+             if (!w.open(path)) return false;
+             for (std::size_t i = 0; i < pieces.size(); i += 7000) w.append(std::string_view(pieces).substr(i, 7000));
              return w.commit();
          },
          pieces},
@@ -58,8 +56,7 @@ std::vector<Writer> writers() {
 // Nothing but the named entries is left in the folder: no temporary file.
 std::vector<std::string> entries(const std::string& folder) {
     std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(folder))
-        names.push_back(entry.path().filename().string());
+    for (const auto& entry : fs::directory_iterator(folder)) names.push_back(entry.path().filename().string());
     std::sort(names.begin(), names.end());
     return names;
 }
@@ -163,8 +160,7 @@ TEST(FileWriter, DeviceIsWrittenWhereItIs) {
 }
 
 TEST(FileWriter, DeviceFullStaysADevice) {
-    if (!fs::is_character_file("/dev/full"))
-        GTEST_SKIP() << "no /dev/full on this machine";
+    if (!fs::is_character_file("/dev/full")) GTEST_SKIP() << "no /dev/full on this machine";
     // /dev/full takes the open and refuses the write; nothing is renamed
     // over it.
     EXPECT_EQ(writeFileSafely("/dev/full", "x"), WriteStatus::CannotWrite);
@@ -178,8 +174,8 @@ TEST(FileWriter, TargetsThatCannotBeOpenedKeepTheirContent) {
     fs::create_directory(dir.file("folder"));
     fs::create_symlink("loop2", dir.file("loop1"));
     fs::create_symlink("loop1", dir.file("loop2"));
-    for (const std::string& path : {dir.file("folder"), dir.file("no/such/folder/f.txt"), dir.file("loop1"),
-                                    std::string()}) {
+    for (const std::string& path :
+         {dir.file("folder"), dir.file("no/such/folder/f.txt"), dir.file("loop1"), std::string()}) {
         SCOPED_TRACE(path);
         FileWriter w;
         EXPECT_FALSE(w.open(path));
@@ -226,7 +222,7 @@ TEST(FileWriter, FullDiskKeepsTheOldContent) {
     struct sigaction before {};
     ignore.sa_handler = SIG_IGN;
     ASSERT_EQ(sigaction(SIGXFSZ, &ignore, &before), 0);
-    rlimit saved {};
+    rlimit saved{};
     ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
     rlimit small = saved;
     small.rlim_cur = 200;  // bytes: below the size of the settings document
@@ -235,8 +231,7 @@ TEST(FileWriter, FullDiskKeepsTheOldContent) {
     FileWriter w;
     const bool opened = w.open(target);
     bool appended = true;
-    for (int i = 0; i < 64 && appended; ++i)
-        appended = w.append(std::string(8192, 'n'));
+    for (int i = 0; i < 64 && appended; ++i) appended = w.append(std::string(8192, 'n'));
     const bool committed = w.commit();
     const WriteStatus status = w.status();
     const WriteStatus whole = writeFileSafely(target, std::string(200000, 'w'));

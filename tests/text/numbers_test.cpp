@@ -1,3 +1,5 @@
+#include "text/numbers.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -8,7 +10,6 @@
 #include <vector>
 
 #include "runtime/state.h"
-#include "text/numbers.h"
 
 using namespace Parlune;
 
@@ -27,7 +28,11 @@ bool isQuietNaN(double v) {
     return bits == 0x7FF8000000000000ULL;
 }
 
-struct Parse { std::string text; bool ok; double value; };
+struct Parse {
+    std::string text;
+    bool ok;
+    double value;
+};
 
 void expectParse(bool (*fn)(const std::string&, double&), const std::vector<Parse>& cases) {
     for (const Parse& c : cases) {
@@ -43,15 +48,20 @@ void expectParse(bool (*fn)(const std::string&, double&), const std::vector<Pars
 
 const double NaN = std::nan("");
 
-} // namespace
+}  // namespace
 
 TEST_F(Numbers, DecimalWithSeparators) {
-    struct Case { std::string text; char32_t dp; char32_t ts; bool ok; double value; };
+    struct Case {
+        std::string text;
+        char32_t dp;
+        char32_t ts;
+        bool ok;
+        double value;
+    };
     const std::vector<Case> cases = {
-        {"1,234.5", U'.', U',', true, 1234.5}, {"1.234,5", U',', U'.', true, 1234.5},
-        {"12a", U'.', U',', false, NaN}, {"-3.25", U'.', U',', true, -3.25}, {"+7", U'.', U',', true, 7},
-        {".5", U'.', U',', true, 0.5}, {"", U'.', U',', false, NaN}, {"1.2.3", U'.', U',', false, NaN},
-        {"abc", U'.', U',', false, NaN},
+        {"1,234.5", U'.', U',', true, 1234.5}, {"1.234,5", U',', U'.', true, 1234.5}, {"12a", U'.', U',', false, NaN},
+        {"-3.25", U'.', U',', true, -3.25},    {"+7", U'.', U',', true, 7},           {".5", U'.', U',', true, 0.5},
+        {"", U'.', U',', false, NaN},          {"1.2.3", U'.', U',', false, NaN},     {"abc", U'.', U',', false, NaN},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
@@ -66,40 +76,68 @@ TEST_F(Numbers, DecimalWithSeparators) {
 
 TEST_F(Numbers, UnsignedDecimal) {
     expectParse(textUIntToNum, {
-        {"123", true, 123}, {"1,234", true, 1234}, {"18446744073709551615", true, 18446744073709551615.0},
-        {"18446744073709551616", false, NaN},          // 2^64 must not wrap to 0
-        {"99999999999999999999", false, NaN}, {"000000000000000000000012", true, 12},
-        {"-1", false, NaN}, {"1.5", false, NaN}, {"", false, NaN}, {"x", false, NaN},
-    });
+                                   {"123", true, 123},
+                                   {"1,234", true, 1234},
+                                   {"18446744073709551615", true, 18446744073709551615.0},
+                                   {"18446744073709551616", false, NaN},  // 2^64 must not wrap to 0
+                                   {"99999999999999999999", false, NaN},
+                                   {"000000000000000000000012", true, 12},
+                                   {"-1", false, NaN},
+                                   {"1.5", false, NaN},
+                                   {"", false, NaN},
+                                   {"x", false, NaN},
+                               });
     config.thousandsSep = U'.';
     expectParse(textUIntToNum, {{"1.234", true, 1234}, {"1,234", false, NaN}});
 }
 
 TEST_F(Numbers, OctalAndHexadecimal) {
     expectParse(textOctToNum, {
-        {"17", true, 15}, {"0", true, 0}, {"18", false, NaN}, {"-17", false, NaN}, {"+17", false, NaN},
-        {"1777777777777777777777", true, 18446744073709551615.0}, {"2000000000000000000000", false, NaN},
-        {"", false, NaN},
-    });
+                                  {"17", true, 15},
+                                  {"0", true, 0},
+                                  {"18", false, NaN},
+                                  {"-17", false, NaN},
+                                  {"+17", false, NaN},
+                                  {"1777777777777777777777", true, 18446744073709551615.0},
+                                  {"2000000000000000000000", false, NaN},
+                                  {"", false, NaN},
+                              });
     expectParse(textHexToNum, {
-        {"ff", true, 255}, {"FF", true, 255}, {"11", true, 17}, {"FFFFFFFFFFFFFFFF", true, 18446744073709551615.0},
-        {"10000000000000000", false, NaN}, {"0x10", false, NaN}, {"0X10", false, NaN}, {"+ff", false, NaN},
-        {"-ff", false, NaN}, {"fg", false, NaN}, {"", false, NaN},
-    });
+                                  {"ff", true, 255},
+                                  {"FF", true, 255},
+                                  {"11", true, 17},
+                                  {"FFFFFFFFFFFFFFFF", true, 18446744073709551615.0},
+                                  {"10000000000000000", false, NaN},
+                                  {"0x10", false, NaN},
+                                  {"0X10", false, NaN},
+                                  {"+ff", false, NaN},
+                                  {"-ff", false, NaN},
+                                  {"fg", false, NaN},
+                                  {"", false, NaN},
+                              });
 }
 
 TEST_F(Numbers, Binary) {
     expectParse(textBinToNum, {
-        {"101", true, 5}, {"-101", true, -5}, {"+11", true, 3}, {"  10", true, 2}, {"102", false, NaN},
-        {std::string(32, '1'), false, NaN}, {std::string(31, '1'), true, 2147483647.0},
-        {"-1" + std::string(31, '0'), true, -2147483648.0}, {"1" + std::string(31, '0'), false, NaN},
-        {"", false, NaN}, {"-", false, NaN}, {"0b101", false, NaN}, {"10 ", false, NaN},
-        {std::string(80, '0') + "1", true, 1},
-    });
+                                  {"101", true, 5},
+                                  {"-101", true, -5},
+                                  {"+11", true, 3},
+                                  {"  10", true, 2},
+                                  {"102", false, NaN},
+                                  {std::string(32, '1'), false, NaN},
+                                  {std::string(31, '1'), true, 2147483647.0},
+                                  {"-1" + std::string(31, '0'), true, -2147483648.0},
+                                  {"1" + std::string(31, '0'), false, NaN},
+                                  {"", false, NaN},
+                                  {"-", false, NaN},
+                                  {"0b101", false, NaN},
+                                  {"10 ", false, NaN},
+                                  {std::string(80, '0') + "1", true, 1},
+                              });
 }
 
 TEST_F(Numbers, TranslatedDigits) {
-    const std::string arabic101 = "\xD9\xA1\xD9\xA0\xD9\xA1";   // U+0661 U+0660 U+0661
+    const std::string arabic101 = "\xD9\xA1\xD9\xA0\xD9\xA1";  // U+0661 U+0660 U+0661
     double v = 0;
     EXPECT_FALSE(textBinToNum(arabic101, v));
     config.translateDigits = true;
@@ -118,11 +156,11 @@ TEST_F(Numbers, TranslatedDigits) {
 TEST_F(Numbers, SelectorsFollowFlagOrder) {
     bool attr[16] = {};
     double v = 0;
-    attr[4] = attr[6] = true;                // hex wins over bin
+    attr[4] = attr[6] = true;  // hex wins over bin
     EXPECT_TRUE(textToNum("11", v, attr, U'.', U','));
     EXPECT_EQ(v, 17);
     attr[4] = false;
-    attr[5] = true;                          // oct wins over bin
+    attr[5] = true;  // oct wins over bin
     EXPECT_TRUE(textToNum("11", v, attr, U'.', U','));
     EXPECT_EQ(v, 9);
     attr[5] = false;
@@ -149,11 +187,18 @@ TEST_F(Numbers, SelectorsFollowFlagOrder) {
 }
 
 TEST_F(Numbers, PrintInBases) {
-    struct Case { double value; std::string hex, oct, bin; };
+    struct Case {
+        double value;
+        std::string hex, oct, bin;
+    };
     const std::vector<Case> cases = {
-        {255.9, "FF", "377", "11111111"}, {-15.0, "-F", "-17", "-1111"}, {-0.5, "-0", "-0", "-0"},
-        {0.0, "0", "0", "0"}, {5, "5", "5", "101"}, {-6.7, "-6", "-6", "-110"},
-        {4294967301.0, "100000005", "40000000005", "101"},          // 2^32 + 5
+        {255.9, "FF", "377", "11111111"},
+        {-15.0, "-F", "-17", "-1111"},
+        {-0.5, "-0", "-0", "-0"},
+        {0.0, "0", "0", "0"},
+        {5, "5", "5", "101"},
+        {-6.7, "-6", "-6", "-110"},
+        {4294967301.0, "100000005", "40000000005", "101"},  // 2^32 + 5
         {2147483648.0, "80000000", "20000000000", "10000000000000000000000000000000"},
         {-2147483648.0, "-80000000", "-20000000000", "-10000000000000000000000000000000"},
     };
@@ -178,7 +223,10 @@ TEST_F(Numbers, PrintInBases) {
 }
 
 TEST_F(Numbers, PrintDecimal) {
-    struct Case { double value; std::string want; };
+    struct Case {
+        double value;
+        std::string want;
+    };
     for (const Case& c : std::vector<Case>{{3.0, "3"}, {0.25, "0.25"}, {-1.5, "-1.5"}, {0.1, "0.1"}}) {
         SCOPED_TRACE(c.want);
         std::string t = "junk";
@@ -198,15 +246,20 @@ TEST_F(Numbers, PrintDecimal) {
     EXPECT_EQ(t, "0,25");
     EXPECT_TRUE(numFloatToText(v, t, 2));
     EXPECT_EQ(t, "2,50");
-    config.decimalPoint = 0x066B;            // Arabic decimal separator, two bytes
+    config.decimalPoint = 0x066B;  // Arabic decimal separator, two bytes
     EXPECT_TRUE(numFloatToText(q, t));
-    EXPECT_EQ(t, "0\xD9\xAB" "25");
+    EXPECT_EQ(t,
+              "0\xD9\xAB"
+              "25");
 }
 
 TEST_F(Numbers, PrecisionBeyondSixtyAndLargeValues) {
     // Fixed-point text with exactly the asked number of digits, also where
     // the formatter gives up (more than 60 digits, magnitudes of 1e60 and up).
-    struct Case { double value; int precision; };
+    struct Case {
+        double value;
+        int precision;
+    };
     for (const Case& c : std::vector<Case>{{2.5, 61}, {2.5, 100}, {1e61, 2}, {-3e75, 0}, {1.0 / 3, 70}}) {
         SCOPED_TRACE(std::to_string(c.value) + "/" + std::to_string(c.precision));
         std::string t;
@@ -232,9 +285,16 @@ TEST_F(Numbers, PrecisionBeyondSixtyAndLargeValues) {
 }
 
 TEST_F(Numbers, FixedWidthIntegers) {
-    struct Case { std::uint64_t value; std::uint64_t width; std::string want; };
+    struct Case {
+        std::uint64_t value;
+        std::uint64_t width;
+        std::string want;
+    };
     const std::vector<Case> cases = {
-        {7, 3, "007"}, {12345, 3, "12345"}, {0, 0, "0"}, {0, 4, "0000"},
+        {7, 3, "007"},
+        {12345, 3, "12345"},
+        {0, 0, "0"},
+        {0, 4, "0000"},
         {18446744073709551615ULL, 21, "018446744073709551615"},
     };
     for (const Case& c : cases) {

@@ -1,3 +1,5 @@
+#include "text/utf8.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -8,7 +10,6 @@
 
 #include "support/scratch.h"
 #include "text/LxAccess.h"
-#include "text/utf8.h"
 
 using namespace Parlune;
 
@@ -32,17 +33,21 @@ protected:
 // a, e-acute, euro sign, grinning face: 1 + 2 + 3 + 4 bytes.
 const std::string mixed = "a\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80";
 
-} // namespace
+}  // namespace
 
 TEST(Utf8, SizesAndSteps) {
-    struct Case { std::uint64_t pos; int size; char32_t cp; std::uint64_t next; std::uint64_t prev; };
+    struct Case {
+        std::uint64_t pos;
+        int size;
+        char32_t cp;
+        std::uint64_t next;
+        std::uint64_t prev;
+    };
     const std::vector<Case> cases = {
-        {0, 1, U'a', 1, NONE},
-        {1, 2, 0xE9, 3, 0},
-        {2, 1, INVALID_CP, 3, 1},        // a continuation byte in lead position
-        {3, 3, 0x20AC, 6, 1},
-        {6, 4, 0x1F600, NONE, 3},
-        {10, 1, 0, NONE, 6},             // at the size: code point 0, length 1
+        {0, 1, U'a', 1, NONE},    {1, 2, 0xE9, 3, 0},
+        {2, 1, INVALID_CP, 3, 1},  // a continuation byte in lead position
+        {3, 3, 0x20AC, 6, 1},     {6, 4, 0x1F600, NONE, 3},
+        {10, 1, 0, NONE, 6},  // at the size: code point 0, length 1
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.pos);
@@ -82,30 +87,34 @@ TEST_F(Utf8Files, AccessorFormsAgreeWithStringForms) {
         // Steps with a count.
         EXPECT_EQ(getNextCP(*a, 0, 2), 3u);
         EXPECT_EQ(getNextCP(*a, 0, 3), 6u);
-        EXPECT_EQ(getNextCP(*a, 0, 4), NONE);   // reaches the size
+        EXPECT_EQ(getNextCP(*a, 0, 4), NONE);  // reaches the size
         EXPECT_EQ(getNextCP(*a, 1, 1), 3u);
         EXPECT_EQ(getNextCP(*a, 0, 0), 0u);
-        EXPECT_EQ(getNextCP(*a, 10, 0), 10u);   // a count of 0 never moves
+        EXPECT_EQ(getNextCP(*a, 10, 0), 10u);  // a count of 0 never moves
         EXPECT_EQ(getNextCP(*a, 25, 0), 25u);
     }
 }
 
 TEST(Utf8, IllFormedSequences) {
-    struct Case { std::string bytes; int size; std::uint64_t count; };
+    struct Case {
+        std::string bytes;
+        int size;
+        std::uint64_t count;
+    };
     const std::vector<Case> cases = {
-        {"\xC0\x80", 2, 1},              // overlong
-        {"\xC1\xBF", 2, 1},              // overlong
-        {"\xE0\x80\x80", 3, 1},          // overlong
-        {"\xE0\x9F\xBF", 3, 1},          // overlong
-        {"\xED\xA0\x80", 3, 1},          // surrogate
-        {"\xF0\x8F\xBF\xBF", 4, 1},      // overlong
-        {"\xF4\x90\x80\x80", 4, 1},      // above U+10FFFF
+        {"\xC0\x80", 2, 1},          // overlong
+        {"\xC1\xBF", 2, 1},          // overlong
+        {"\xE0\x80\x80", 3, 1},      // overlong
+        {"\xE0\x9F\xBF", 3, 1},      // overlong
+        {"\xED\xA0\x80", 3, 1},      // surrogate
+        {"\xF0\x8F\xBF\xBF", 4, 1},  // overlong
+        {"\xF4\x90\x80\x80", 4, 1},  // above U+10FFFF
         {"\xF5\x80\x80\x80", 4, 1},
-        {"\xF8\x80\x80\x80", 1, 4},      // F8 announces one byte: four steps
+        {"\xF8\x80\x80\x80", 1, 4},  // F8 announces one byte: four steps
         {"\xFF", 1, 1},
         {"\x80\x80", 1, 2},
-        {"\xC3\x41", 2, 1},              // second byte no continuation byte
-        {"\xE2\x82", 3, 1},              // cut short by the end
+        {"\xC3\x41", 2, 1},  // second byte no continuation byte
+        {"\xE2\x82", 3, 1},  // cut short by the end
         {"\xF0\x9F\x98", 4, 1},
     };
     for (const Case& c : cases) {
@@ -119,13 +128,18 @@ TEST(Utf8, IllFormedSequences) {
     // A step moves by the announced length even over ill-formed bytes.
     const std::string overlong = "\xC0\x80x";
     EXPECT_EQ(getNextCP(overlong, 0), 2u);
-    EXPECT_EQ(getPrevCP(overlong, 2), NONE);            // C0 is no start byte
+    EXPECT_EQ(getPrevCP(overlong, 2), NONE);  // C0 is no start byte
     EXPECT_EQ(getPrevCP(std::string("a\xC0\x80x"), 3), 0u);
     // Boundary code points that are well-formed.
-    const std::vector<std::pair<std::string, char32_t>> good = {
-        {"\x7F", 0x7F}, {"\xC2\x80", 0x80}, {"\xDF\xBF", 0x7FF}, {"\xE0\xA0\x80", 0x800},
-        {"\xED\x9F\xBF", 0xD7FF}, {"\xEE\x80\x80", 0xE000}, {"\xEF\xBF\xBF", 0xFFFF},
-        {"\xF0\x90\x80\x80", 0x10000}, {"\xF4\x8F\xBF\xBF", 0x10FFFF}};
+    const std::vector<std::pair<std::string, char32_t>> good = {{"\x7F", 0x7F},
+                                                                {"\xC2\x80", 0x80},
+                                                                {"\xDF\xBF", 0x7FF},
+                                                                {"\xE0\xA0\x80", 0x800},
+                                                                {"\xED\x9F\xBF", 0xD7FF},
+                                                                {"\xEE\x80\x80", 0xE000},
+                                                                {"\xEF\xBF\xBF", 0xFFFF},
+                                                                {"\xF0\x90\x80\x80", 0x10000},
+                                                                {"\xF4\x8F\xBF\xBF", 0x10FFFF}};
     for (const auto& g : good) {
         SCOPED_TRACE(g.second);
         EXPECT_EQ(getCP(g.first, 0), g.second);
@@ -142,11 +156,21 @@ TEST(Utf8, CutSequenceCountsAsOneCodePoint) {
 }
 
 TEST(Utf8, ToString) {
-    struct Case { char32_t cp; std::string want; };
+    struct Case {
+        char32_t cp;
+        std::string want;
+    };
     const std::vector<Case> cases = {
-        {0x00, std::string(1, '\0')}, {U'A', "A"}, {0xE9, "\xC3\xA9"}, {0x20AC, "\xE2\x82\xAC"},
-        {0xD800, "\xED\xA0\x80"}, {0x1F600, "\xF0\x9F\x98\x80"}, {0x110000, ""}, {0x7FFFFFFF, ""},
-        {0xFFFFFFFF, "\xFF"}, {0x80000041, "A"},
+        {0x00, std::string(1, '\0')},
+        {U'A', "A"},
+        {0xE9, "\xC3\xA9"},
+        {0x20AC, "\xE2\x82\xAC"},
+        {0xD800, "\xED\xA0\x80"},
+        {0x1F600, "\xF0\x9F\x98\x80"},
+        {0x110000, ""},
+        {0x7FFFFFFF, ""},
+        {0xFFFFFFFF, "\xFF"},
+        {0x80000041, "A"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.cp);
@@ -154,8 +178,7 @@ TEST(Utf8, ToString) {
     }
     // Every scalar value survives a round trip.
     for (char32_t cp = 0; cp <= 0x10FFFF; cp += (cp < 0x3000 ? 1 : 97)) {
-        if (cp >= 0xD800 && cp <= 0xDFFF)
-            continue;
+        if (cp >= 0xD800 && cp <= 0xDFFF) continue;
         std::string bytes = toString(cp);
         ASSERT_EQ(getCP(bytes, 0), cp);
         ASSERT_EQ(static_cast<std::size_t>(getCPSize(bytes, 0)), bytes.size());
@@ -163,12 +186,23 @@ TEST(Utf8, ToString) {
 }
 
 TEST(Utf8, AppendCPAddsToWhatIsThereAndRefusesValuesBeyondTheRange) {
-    struct Case { char32_t cp; bool ok; std::string added; };
+    struct Case {
+        char32_t cp;
+        bool ok;
+        std::string added;
+    };
     const std::vector<Case> cases = {
-        {0x00, true, std::string(1, '\0')}, {0x7F, true, "\x7F"},           {0x80, true, "\xC2\x80"},
-        {0x7FF, true, "\xDF\xBF"},          {0x800, true, "\xE0\xA0\x80"},  {0xFFFF, true, "\xEF\xBF\xBF"},
-        {0x10000, true, "\xF0\x90\x80\x80"}, {0x10FFFF, true, "\xF4\x8F\xBF\xBF"}, {0x110000, false, ""},
-        {0x80000041, false, ""},             {0xFFFFFFFF, false, ""},
+        {0x00, true, std::string(1, '\0')},
+        {0x7F, true, "\x7F"},
+        {0x80, true, "\xC2\x80"},
+        {0x7FF, true, "\xDF\xBF"},
+        {0x800, true, "\xE0\xA0\x80"},
+        {0xFFFF, true, "\xEF\xBF\xBF"},
+        {0x10000, true, "\xF0\x90\x80\x80"},
+        {0x10FFFF, true, "\xF4\x8F\xBF\xBF"},
+        {0x110000, false, ""},
+        {0x80000041, false, ""},
+        {0xFFFFFFFF, false, ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.cp);
@@ -186,10 +220,20 @@ TEST(Utf8, FromStringAndSkip) {
     EXPECT_EQ(fromString(""), 0u);
     EXPECT_EQ(fromString("\xE2\x82\xAC!"), 0x20ACu);
     EXPECT_EQ(fromString("\x80"), INVALID_CP);
-    struct Case { std::string text; std::uint64_t pos; char32_t cp; std::uint64_t want; };
+    struct Case {
+        std::string text;
+        std::uint64_t pos;
+        char32_t cp;
+        std::uint64_t want;
+    };
     const std::vector<Case> cases = {
-        {"   x", 0, U' ', 3}, {"   ", 0, U' ', NONE}, {"   x", 1, U' ', 3}, {"x  ", 0, U' ', 0},
-        {"\xC3\xA9\xC3\xA9z", 0, 0xE9, 4}, {"abc", 3, U'a', NONE}, {"abc", 9, U'a', NONE},
+        {"   x", 0, U' ', 3},
+        {"   ", 0, U' ', NONE},
+        {"   x", 1, U' ', 3},
+        {"x  ", 0, U' ', 0},
+        {"\xC3\xA9\xC3\xA9z", 0, 0xE9, 4},
+        {"abc", 3, U'a', NONE},
+        {"abc", 9, U'a', NONE},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
@@ -216,7 +260,7 @@ TEST_F(Utf8Files, StepsAcrossWindowsOfALargeFile) {
     // A sparse file larger than one window, with multi-byte characters
     // around the window boundary; stepping must see them whole.
     const std::uint64_t size = 3 * LxAccess::WINDOW / 2;
-    const std::uint64_t at = LxAccess::WINDOW - 2;       // a euro sign straddles the window end
+    const std::uint64_t at = LxAccess::WINDOW - 2;  // a euro sign straddles the window end
     std::string path = (dir / "big.bin").string();
     support::writeSparseFile(path, size, {{at, "\xE2\x82\xAC\xF0\x9F\x98\x80"}, {size - 1, "z"}});
     LxAccess file;
