@@ -7,6 +7,12 @@ cd "$(dirname "$0")"
 jobs=$(nproc 2>/dev/null || echo 4)
 
 ./build.sh
+
+# Every C and C++ source keeps the house layout (.clang-format). The guide's
+# own C program is quoted in the guide word for word and stays as written.
+mapfile -t sources < <(git ls-files '*.cpp' '*.h' '*.c' ':!:docs/*' 2>/dev/null ||
+  find src tests bench fuzz -name '*.cpp' -o -name '*.h' -o -name '*.c')
+clang-format --dry-run -Werror "${sources[@]}"
 (cd build && ctest --output-on-failure -j "$jobs")
 
 if [ -x tests/program-checks.sh ] && [ -x build/parlune ]; then
