@@ -82,9 +82,9 @@ struct Scratch {
 // Encoding prefix and names
 
 struct PrefixCase {
-    std::string spec;
+    std::string fileSpec;
     int want;
-    std::string wantSpec;
+    std::string wantFileSpec;
 };
 
 TEST(Documents, FileEncodingPrefix) {
@@ -99,11 +99,11 @@ TEST(Documents, FileEncodingPrefix) {
         {"default//in.txt", 1, "in.txt"},
     };
     for (const PrefixCase& c : cases) {
-        SCOPED_TRACE(c.spec);
+        SCOPED_TRACE(c.fileSpec);
         clearError();
-        std::string spec = c.spec;
-        EXPECT_EQ(getFileEncoding(spec), c.want);
-        EXPECT_EQ(spec, c.wantSpec);
+        std::string fileSpec = c.fileSpec;
+        EXPECT_EQ(getFileEncoding(fileSpec), c.want);
+        EXPECT_EQ(fileSpec, c.wantFileSpec);
         EXPECT_EQ(getErrorMsg(), "");
     }
 }
@@ -113,11 +113,11 @@ TEST(Documents, TextBeforeSlashesThatNamesNoEncodingStaysPath) {
     // A path that holds "//" after a folder name: opened as it stands.
     fs::create_directory(s.path("data"));
     const std::string file = s.file("data/in.txt", "\xEF\xBB\xBFtext");
-    std::string spec = s.path("data") + "//in.txt";
-    const std::string given = spec;
+    std::string fileSpec = s.path("data") + "//in.txt";
+    const std::string given = fileSpec;
     encoding = 53;
-    EXPECT_EQ(getFileEncoding(spec), 2);
-    EXPECT_EQ(spec, given);
+    EXPECT_EQ(getFileEncoding(fileSpec), 2);
+    EXPECT_EQ(fileSpec, given);
 
     // A relative "dat//" (first "//" at index 3) with an unknown name.
     const std::string cwd = fs::current_path().string();
@@ -161,10 +161,10 @@ TEST(Documents, FileEncodingFromMarkOrThread) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.want);
         encoding = c.threadEncoding;
-        std::string spec = "  " + s.file("f.txt", c.bytes) + " ";
+        std::string fileSpec = "  " + s.file("f.txt", c.bytes) + " ";
         clearError();
-        EXPECT_EQ(getFileEncoding(spec), c.want);
-        EXPECT_EQ(spec, s.path("f.txt"));
+        EXPECT_EQ(getFileEncoding(fileSpec), c.want);
+        EXPECT_EQ(fileSpec, s.path("f.txt"));
         EXPECT_EQ(getErrorMsg(), "");
     }
     std::string folder = s.dir.string();
