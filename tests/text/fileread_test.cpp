@@ -182,13 +182,13 @@ TEST_F(FileRead, NoReaderOpensAFifo) {
     // The encoding probe takes no bytes from a FIFO: the thread's encoding,
     // no error; a prefix is read off as always.
     encoding = 30;
-    std::string spec = fifo;
-    EXPECT_EQ(getFileEncoding(spec), 30);
-    EXPECT_EQ(spec, fifo);
+    std::string fileSpec = fifo;
+    EXPECT_EQ(getFileEncoding(fileSpec), 30);
+    EXPECT_EQ(fileSpec, fifo);
     EXPECT_EQ(errorMsg, ERR_NONE);
-    spec = "utf8//" + fifo;
-    EXPECT_EQ(getFileEncoding(spec), 2);
-    EXPECT_EQ(spec, fifo);
+    fileSpec = "utf8//" + fifo;
+    EXPECT_EQ(getFileEncoding(fileSpec), 2);
+    EXPECT_EQ(fileSpec, fifo);
 
     EXPECT_EQ(decodeFile(fifo), "NULL");
     EXPECT_EQ(watch.opens(), 0);
@@ -225,19 +225,19 @@ TEST_F(FileRead, WholeFileReader) {
 
 TEST_F(FileRead, EncodingProbe) {
     encoding = 53;
-    std::string spec = regular;
-    EXPECT_EQ(getFileEncoding(spec), 2);  // the mark decides
+    std::string fileSpec = regular;
+    EXPECT_EQ(getFileEncoding(fileSpec), 2);  // the mark decides
     const std::string unmarked = scratch.file("unmarked.txt");
     support::writeFile(unmarked, "no mark");
-    spec = unmarked;
-    EXPECT_EQ(getFileEncoding(spec), 53);
+    fileSpec = unmarked;
+    EXPECT_EQ(getFileEncoding(fileSpec), 53);
     const std::string tiny = scratch.file("tiny.txt");
     support::writeFile(tiny, "\xEF");
-    spec = tiny;
-    EXPECT_EQ(getFileEncoding(spec), 53);  // a part of a mark is none
+    fileSpec = tiny;
+    EXPECT_EQ(getFileEncoding(fileSpec), 53);  // a part of a mark is none
     EXPECT_EQ(errorMsg, ERR_NONE);
-    spec = scratch.path();
-    EXPECT_EQ(getFileEncoding(spec), 1);
+    fileSpec = scratch.path();
+    EXPECT_EQ(getFileEncoding(fileSpec), 1);
     EXPECT_EQ(errorMsg, "file error, cannot open file '" + scratch.path() + "'");
 }
 
