@@ -219,9 +219,7 @@ void runArguments() {
     }
 
     if (toOutFile && !fileWritten) {
-        const Parlune::WriteStatus status = Parlune::writeFileSafely(outFile, out);
-        if (status != Parlune::WriteStatus::Ok) {
-            Parlune::setWriteError(status, outFile);
+        if (!Parlune::saveFile(outFile, out)) {
             exitStatus = 1;
             return;
         }
@@ -232,9 +230,7 @@ void runArguments() {
     if (!out.empty() && (outFile.empty() || oprType == 1))
         std::cout.write(out.data(), static_cast<std::streamsize>(out.size()));
     else if (!out.empty()) {
-        const Parlune::WriteStatus status = Parlune::writeFileSafely(outFile, out);
-        if (status != Parlune::WriteStatus::Ok) {
-            Parlune::setWriteError(status, outFile);
+        if (!Parlune::saveFile(outFile, out)) {
             exitStatus = 1;
             return;
         }

@@ -280,16 +280,7 @@ bool LxConfig::fromJSON(const std::string& json) {
 bool LxConfig::store(const std::string& path) {
     // Written beside the old file and put in its place only when complete:
     // a full disk must neither pass for a saved file nor cost the old one.
-    const WriteStatus status = writeFileSafely(path, toJSON({"all"}));
-    if (status == WriteStatus::CannotOpen) {
-        setError(ERR_FILE + ", cannot open file '" + path + "'");
-        return false;
-    }
-    if (status != WriteStatus::Ok) {
-        setWriteError(status, path);
-        return false;
-    }
-    return true;
+    return saveStore(path, toJSON({"all"}));
 }
 
 bool LxConfig::restore(const std::string& path) {

@@ -279,16 +279,7 @@ bool LxTemplate::store(const std::string& path) {
     std::lock_guard<std::recursive_mutex> guard(lock);
     // Written beside the old file and put in its place only when complete:
     // a full disk must neither pass for a saved store nor cost the old one.
-    const WriteStatus status = writeFileSafely(path, toJSON({"all"}));
-    if (status == WriteStatus::CannotOpen) {
-        setError(ERR_FILE + ", cannot open file '" + path + "'");
-        return false;
-    }
-    if (status != WriteStatus::Ok) {
-        setWriteError(status, path);
-        return false;
-    }
-    return true;
+    return saveStore(path, toJSON({"all"}));
 }
 
 bool LxTemplate::fromJSON(const std::string& json) {

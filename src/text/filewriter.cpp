@@ -225,4 +225,20 @@ void setWriteError(WriteStatus status, const std::string& path) {
         setError(ERR_FILE + ", cannot write '" + path + "'");
 }
 
+bool saveFile(const std::string& path, std::string_view bytes) {
+    const WriteStatus status = writeFileSafely(path, bytes);
+    setWriteError(status, path);
+    return status == WriteStatus::Ok;
+}
+
+bool saveStore(const std::string& path, std::string_view bytes) {
+    const WriteStatus status = writeFileSafely(path, bytes);
+    if (status == WriteStatus::CannotOpen) {
+        setError(ERR_FILE + ", cannot open file '" + path + "'");
+        return false;
+    }
+    setWriteError(status, path);
+    return status == WriteStatus::Ok;
+}
+
 }  // namespace Parlune

@@ -68,4 +68,11 @@ WriteStatus writeFileSafely(const std::string& path, std::string_view bytes);
 // "file error, cannot open '<path>'" or "file error, cannot write '<path>'".
 void setWriteError(WriteStatus status, const std::string& path);
 
+// writeFileSafely, and on failure setWriteError; false when the write failed.
+bool saveFile(const std::string& path, std::string_view bytes);
+
+// saveFile for the settings and template stores, whose failed open says
+// "file error, cannot open file '<path>'".
+bool saveStore(const std::string& path, std::string_view bytes);
+
 }  // namespace Parlune
