@@ -40,15 +40,6 @@ namespace {
 constexpr unsigned char RUN_LETTER = 8;
 constexpr unsigned char STOP_NOT_SEPARATOR = 19;
 
-// The simple one-code-point upper-case mapping. Values outside the Unicode
-// range (among them the invalid marker) are kept: the property tables must
-// not be indexed with them.
-inline char32_t upperCP(char32_t cp) {
-    if (cp < 0x80) return (cp >= U'a' && cp <= U'z') ? cp - 32 : cp;
-    if (cp > 0x10FFFF) return cp;
-    return static_cast<char32_t>(Poco::Unicode::toUpper(static_cast<int>(cp)));
-}
-
 // Decodes UTF-8 bytes into code points, stepping by the length each lead byte
 // announces, as the text stepping functions count them. Keeps the buffers'
 // capacity.

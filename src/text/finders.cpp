@@ -11,6 +11,7 @@
 
 #include "language/codes.h"
 #include "runtime/state.h"
+#include "text/caseless.h"
 #include "text/charclass.h"
 #include "text/globals.h"
 #include "text/utf8.h"
@@ -21,20 +22,6 @@ namespace {
 
 constexpr unsigned char CR = 0x0D;
 constexpr unsigned char LF = 0x0A;
-
-// Case mappings that keep values above U+10FFFF (the invalid marker among
-// them) away from POCO's tables, which are not indexed for them.
-inline char32_t upperCP(char32_t cp) {
-    if (cp < 0x80) return (cp >= 'a' && cp <= 'z') ? cp - 32 : cp;
-    if (cp > 0x10FFFF) return cp;
-    return static_cast<char32_t>(Poco::Unicode::toUpper(static_cast<int>(cp)));
-}
-
-inline char32_t lowerCP(char32_t cp) {
-    if (cp < 0x80) return (cp >= 'A' && cp <= 'Z') ? cp + 32 : cp;
-    if (cp > 0x10FFFF) return cp;
-    return static_cast<char32_t>(Poco::Unicode::toLower(static_cast<int>(cp)));
-}
 
 inline unsigned char lowerASCII(unsigned char b) { return (b >= 'A' && b <= 'Z') ? b + 32 : b; }
 
@@ -49,25 +36,6 @@ bool startsAt(LxAccess& a, std::uint64_t pos, const std::string& s) {
 
 // ---- case-insensitive search ----
 
-// Upper-cases UTF-8 code point by code point; ill-formed bytes are copied as
-// they stand.
-std::string upperUTF8(const std::string& text) {
-    std::string out;
-    out.reserve(text.size());
-    std::uint64_t pos = 0;
-    while (pos < text.size()) {
-        char32_t cp;
-        std::uint64_t len = static_cast<std::uint64_t>(decodeCP(text.data() + pos, text.size() - pos, cp));
-        len = std::min<std::uint64_t>(len, text.size() - pos);
-        if (cp == INVALID_CP)
-            out.append(text, pos, len);
-        else
-            out += toString(upperCP(cp));
-        pos += len;
-    }
-    return out;
-}
-
 struct CaseNeedle {
     std::string upper;       // the needle upper-cased
     std::string lowerAscii;  // upper with A-Z made a-z (used when upper is ASCII)
@@ -77,7 +45,7 @@ struct CaseNeedle {
 
 CaseNeedle prepareNeedle(const std::string& needle) {
     CaseNeedle n;
-    n.upper = upperUTF8(needle);
+    n.upper = upperCodePoints(needle);
     n.lowerAscii = n.upper;
     for (char& ch : n.lowerAscii) {
         auto b = static_cast<unsigned char>(ch);
@@ -512,162 +480,6 @@ std::uint64_t findBlank(LxAccess& text, std::uint64_t pos) { return findBlock(te
 
 std::uint64_t findWord(LxAccess& text, std::uint64_t pos) {
     return findBlock(text, pos, CLASS_LETTER, CLASS_NOT_SEPARATOR);
-}
-
-// ---- matching under "~", code point by code point ----
-
-namespace {
-
-// Code points whose upper case does not lower-case back to them (the long s
-// upper-cases to "s", the final sigma to the sigma, the micro sign to mu):
-// besides c and its lower case, the only code points that upper-case to c.
-// Pairs (upper case, code point), sorted; found once per process by asking
-// the case tables about every code point.
-const std::vector<std::pair<char32_t, char32_t>>& oddUppers() {
-    static const std::vector<std::pair<char32_t, char32_t>> table = [] {
-        std::vector<std::pair<char32_t, char32_t>> odd;
-        for (char32_t cp = 0x80; cp <= 0x10FFFF; ++cp) {
-            if (cp >= 0xD800 && cp <= 0xDFFF) continue;
-            const char32_t upper = upperCP(cp);
-            if (upper != cp && lowerCP(upper) != cp) odd.emplace_back(upper, cp);
-        }
-        std::sort(odd.begin(), odd.end());
-        return odd;
-    }();
-    return table;
-}
-
-constexpr int MAX_LEADS = 16;
-
-// The distinct first bytes of the code points that upper-case to the first
-// code point of an upper-cased comparison text: only there can a match
-// begin. An ill-formed first sequence begins only where its own bytes do.
-int leadBytes(const std::string& upper, unsigned char* leads) {
-    int count = 0;
-    auto add = [&](unsigned char byte) {
-        for (int i = 0; i < count; ++i)
-            if (leads[i] == byte) return;
-        if (count < MAX_LEADS) leads[count++] = byte;
-    };
-    auto addCP = [&](char32_t cp) {
-        char bytes[4];
-        if (encodeCP(cp, bytes) > 0) add(static_cast<unsigned char>(bytes[0]));
-    };
-    char32_t first;
-    decodeCP(upper.data(), upper.size(), first);
-    if (first == INVALID_CP) {
-        add(static_cast<unsigned char>(upper[0]));
-        return count;
-    }
-    if (upperCP(first) == first) addCP(first);
-    const char32_t lower = lowerCP(first);
-    if (lower != first && upperCP(lower) == first) addCP(lower);
-    const auto& odd = oddUppers();
-    auto it = std::lower_bound(odd.begin(), odd.end(), std::make_pair(first, char32_t(0)));
-    for (; it != odd.end() && it->first == first; ++it) addCP(it->second);
-    return count;
-}
-
-// Compares the upper-cased text with the bytes at t (tn of them readable);
-// gives the number of bytes of t that it matched, or -1.
-std::uint64_t compareUpper(const unsigned char* t, std::uint64_t tn, const std::string& upper) {
-    const auto* u = reinterpret_cast<const unsigned char*>(upper.data());
-    const std::uint64_t m = upper.size();
-    std::uint64_t i = 0, j = 0;
-    while (i < m) {
-        if (j >= tn) return NPOS;
-        const unsigned char w = u[i];
-        const unsigned char b = t[j];
-        if ((w | b) < 0x80) {
-            if (((b >= 'a' && b <= 'z') ? b - 32 : b) != w) return NPOS;
-            ++i;
-            ++j;
-            continue;
-        }
-        char32_t wc, tc;
-        const std::uint64_t wl = std::min<std::uint64_t>(
-            static_cast<std::uint64_t>(decodeCP(reinterpret_cast<const char*>(u + i), m - i, wc)), m - i);
-        const std::uint64_t tl = std::min<std::uint64_t>(
-            static_cast<std::uint64_t>(decodeCP(reinterpret_cast<const char*>(t + j), tn - j, tc)), tn - j);
-        if (wc == INVALID_CP || tc == INVALID_CP) {
-            if (wc != tc || wl != tl || std::memcmp(u + i, t + j, wl) != 0) return NPOS;
-        } else if (upperCP(tc) != wc) {
-            return NPOS;
-        }
-        i += wl;
-        j += tl;
-    }
-    return j;
-}
-
-// First candidate in [p, stop) where the comparison text matches, reading
-// up to end; null for none. Each lead byte's next place is kept until the
-// scan passes it, so a lead byte that never occurs is looked for once per
-// call, not once per candidate of another.
-const unsigned char* scanLeads(const unsigned char* p, const unsigned char* stop, const unsigned char* end,
-                               const unsigned char* leads, int count, const std::string& upper) {
-    const unsigned char* next[MAX_LEADS];
-    auto seek = [&](int i, const unsigned char* from) {
-        const void* hit = std::memchr(from, leads[i], static_cast<std::size_t>(stop - from));
-        next[i] = hit != nullptr ? static_cast<const unsigned char*>(hit) : stop;
-    };
-    for (int i = 0; i < count; ++i) seek(i, p);
-    for (;;) {
-        const unsigned char* h = stop;
-        for (int i = 0; i < count; ++i)
-            if (next[i] < h) h = next[i];
-        if (h >= stop) return nullptr;
-        if (compareUpper(h, static_cast<std::uint64_t>(end - h), upper) != NPOS) return h;
-        p = h + 1;
-        for (int i = 0; i < count; ++i)
-            if (next[i] < p) seek(i, p);
-    }
-}
-
-// Bytes of text that a match of the comparison text can span at most: each
-// of its code points matches one code point of the text, of four bytes at
-// most.
-std::uint64_t spanOf(const std::string& upper) { return upper.size() > (NPOS >> 3) ? NPOS >> 1 : 4 * upper.size(); }
-
-}  // namespace
-
-std::string upperCodePoints(const std::string& text) { return upperUTF8(text); }
-
-std::uint64_t matchUpperAt(LxAccess& text, std::uint64_t pos, const std::string& upper) {
-    if (pos >= text.size()) return NPOS;
-    if (upper.empty()) return pos;
-    std::uint64_t avail = 0;
-    const char* data = text.window(pos, spanOf(upper), avail);
-    if (data == nullptr || avail == 0) return NPOS;
-    const std::uint64_t used = compareUpper(reinterpret_cast<const unsigned char*>(data), avail, upper);
-    return used == NPOS ? NPOS : pos + used;
-}
-
-std::uint64_t findUpper(LxAccess& text, const std::string& upper, std::uint64_t start) {
-    const std::uint64_t size = text.size();
-    if (start >= size) return NPOS;
-    if (upper.empty()) return start;
-    unsigned char leads[MAX_LEADS];
-    const int count = leadBytes(upper, leads);
-    if (count == 0) return NPOS;
-    // Window by window: the candidates whose longest possible match lies in
-    // the window; the next window starts at the first untested candidate.
-    const std::uint64_t need = spanOf(upper);
-    std::uint64_t q = start;
-    while (q < size) {
-        std::uint64_t avail = 0;
-        const char* data = text.window(q, need, avail);
-        if (data == nullptr || avail == 0) return NPOS;
-        const bool atEnd = avail >= size - q;
-        if (!atEnd && avail < need) return NPOS;  // the window could not be filled (short read)
-        const std::uint64_t span = atEnd ? avail : avail - need + 1;
-        const auto* p = reinterpret_cast<const unsigned char*>(data);
-        const unsigned char* hit = scanLeads(p, p + span, p + avail, leads, count, upper);
-        if (hit != nullptr) return q + static_cast<std::uint64_t>(hit - p);
-        if (atEnd) return NPOS;
-        q += span;
-    }
-    return NPOS;
 }
 
 }  // namespace Parlune

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "text/LxAccess.h"
+#include "text/caseless.h"
 
 namespace Parlune {
 
@@ -84,21 +85,5 @@ std::uint64_t findBlank(LxAccess& text, std::uint64_t pos);
 // findBlock over letters between separators of the thread's `separators`
 // list (or the ends of the text); -1 when no such word starts at pos.
 std::uint64_t findWord(LxAccess& text, std::uint64_t pos);
-
-// Matching under "~": the comparison text is held upper-cased, and the text
-// is compared with it code point by code point, each of its code points
-// upper-cased on its own, so that a match covers the text's own bytes even
-// where a letter and its upper case differ in UTF-8 length ("ß" and "ẞ").
-// Ill-formed bytes equal only the same bytes.
-//
-// The upper-cased form of a text, code point by code point; ill-formed bytes
-// are kept as they stand.
-std::string upperCodePoints(const std::string& text);
-// One past the last byte of the text that the upper-cased comparison text
-// matches at pos; -1 when it does not match there (pos itself for an empty
-// comparison text inside the text).
-std::uint64_t matchUpperAt(LxAccess& text, std::uint64_t pos, const std::string& upper);
-// First position at or after start where matchUpperAt matches; -1 for none.
-std::uint64_t findUpper(LxAccess& text, const std::string& upper, std::uint64_t start);
 
 }  // namespace Parlune
