@@ -97,6 +97,7 @@ void LxParlune::reset() {
     tag.clear();
     negDepth = 0;
     lastMatched = nullptr;
+    literalJumps.clear();
     ip = 0;
     prevIp = NPOS;
 }

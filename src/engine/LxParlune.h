@@ -19,6 +19,7 @@
 #include "language/code.h"
 #include "language/codes.h"
 #include "text/LxAccess.h"
+#include "text/literalscan.h"
 
 namespace Parlune {
 
@@ -211,8 +212,9 @@ public:
     // (positionLogical), runs its passes (matchPass), each after a failed
     // one starting where nextPassStart says, and finishes it (finishLogical)
     void matchLogical(LxOperand& operand);
-    void positionLogical(LxOperand& operand, bool literalLead, std::uint64_t startPos);
-    std::uint64_t nextPassStart(LxOperand& operand, bool literalLead, bool blockLead);
+    struct LiteralJump;
+    void positionLogical(LxOperand& operand, LiteralJump* jump, std::uint64_t startPos);
+    std::uint64_t nextPassStart(LxOperand& operand, LiteralJump* jump, bool blockLead);
     unsigned short matchPass(LxOperand& operand, std::uint64_t passStart, std::uint64_t& count,
                              LxOperand*& lastAfterFirst);
     void finishLogical(LxOperand& operand, unsigned short word, const LxState& start, std::uint64_t startPos);
@@ -258,6 +260,19 @@ public:
     };
     std::unordered_map<const LxOperand*, unsigned char> operandTraits;
     std::unordered_map<const LxOperand*, RepeatRun> repeatRuns;
+    // Kept for one run, where the text stays as it is: for each "find" led
+    // by plain literals, the search for its first literal (lead) and for
+    // the plain literals it starts with, back to back (run; only the first
+    // literal while debugging, so that the log shows every pass). A scan
+    // remembers how far it read, so that the passes of a search read the
+    // text once.
+    struct LiteralJump {
+        LiteralScan lead;
+        LiteralScan run;
+        std::size_t runLength = 0;  // literals in run
+    };
+    std::unordered_map<const LxOperand*, LiteralJump> literalJumps;
+    LiteralJump& literalJump(const LxOperand& operand);
 
     // ----- end of run loop and matching -----
     // ===================================================================

@@ -100,47 +100,6 @@ bool plainLiteral(const LxOperand& operand) {
     return true;
 }
 
-// First byte position at or after from where the plain literal matches as
-// matchText would match it; -1 when there is none. Reads the text window by
-// window, without copying.
-std::uint64_t findLiteral(LxAccess& text, const LxOperand& literal, std::uint64_t from) {
-    const std::string& want = literal.text;
-    if (literal.attr[ATTR_CASE]) return findUpper(text, want, from);
-    const std::uint64_t n = want.size();
-    const std::uint64_t size = text.size();
-    const unsigned char first = static_cast<unsigned char>(want[0]);
-    std::uint64_t pos = from;
-    while (pos != NPOS && pos < size && size - pos >= n) {
-        std::uint64_t avail = 0;
-        const char* data = text.window(pos, n, avail);
-        if (data == nullptr || avail < n) return NPOS;
-        const char* const end = data + avail;
-        // memchr on the first byte outruns memmem while candidates are
-        // rare; when they come thick, memmem takes over for the window.
-        const char* scan = data;
-        const char* const lastStart = end - n;
-        std::uint64_t misses = 0;
-        while (scan <= lastStart) {
-            if (misses > 64 && misses * 64 > static_cast<std::uint64_t>(scan - data)) {
-                const void* hit = memmem(scan, static_cast<std::size_t>(end - scan), want.data(), n);
-                if (hit != nullptr) return pos + static_cast<std::uint64_t>(static_cast<const char*>(hit) - data);
-                break;
-            }
-            const char* hit =
-                static_cast<const char*>(std::memchr(scan, first, static_cast<std::size_t>(lastStart - scan) + 1));
-            if (hit == nullptr) break;
-            if (std::memcmp(hit + 1, want.data() + 1, n - 1) == 0) return pos + static_cast<std::uint64_t>(hit - data);
-            ++misses;
-            scan = hit + 1;
-        }
-        if (pos + avail >= size) return NPOS;
-        // The next window repeats the last n - 1 bytes, so that a literal
-        // across the seam is found.
-        pos = pos + avail - n + 1;
-    }
-    return NPOS;
-}
-
 // Whether stepping code point by code point from start reaches candidate
 // (start <= candidate). Steps take the length their lead byte announces, so a
 // byte announcing more than the distance to the candidate, within the three
@@ -547,15 +506,29 @@ void LxParlune::matchBlock(LxOperand& operand) {
 
 bool findJumpsOff = false;
 
+LxParlune::LiteralJump& LxParlune::literalJump(const LxOperand& operand) {
+    const auto known = literalJumps.find(&operand);
+    if (known != literalJumps.end()) return known->second;
+    LiteralJump& jump = literalJumps[&operand];
+    const LxOperand& first = operand.operands[0];
+    jump.lead.add(first.text, first.attr[ATTR_CASE]);
+    for (const LxOperand& sub : operand.operands) {
+        if (!plainLiteral(sub) || (debug && jump.runLength == 1)) break;
+        jump.run.add(sub.text, sub.attr[ATTR_CASE]);
+        ++jump.runLength;
+    }
+    return jump;
+}
+
 // Step one of a logical operand: where its first pass starts. "find" over a
 // text literal goes straight to the literal's first place from the position
 // on (staying put when there is none); "findat" notes where it started and
 // moves by its offset (an infinite offset to the end of the text).
-void LxParlune::positionLogical(LxOperand& operand, bool literalLead, std::uint64_t startPos) {
+void LxParlune::positionLogical(LxOperand& operand, LiteralJump* jump, std::uint64_t startPos) {
     std::vector<LxOperand>& subs = operand.operands;
     if (operand.id == OPD_FIND && !subs.empty() && textOpd(subs[0].id)) {
-        if (literalLead) {
-            const std::uint64_t found = position == NPOS ? NPOS : findLiteral(text, subs[0], position);
+        if (jump != nullptr) {
+            const std::uint64_t found = position == NPOS ? NPOS : jump->lead.find(text, position);
             if (found != NPOS) setPos(found);
         } else if (subs[0].attr[ATTR_CASE] && !subs[0].attr[ATTR_NOT] && !subs[0].text.empty()) {
             // The jump looks for the literal as matchText compares it, so
@@ -578,14 +551,25 @@ void LxParlune::positionLogical(LxOperand& operand, bool literalLead, std::uint6
 // That is one code point on; with a plain leading operand of "find" it is
 // the next place where that operand matches, since every place stepped over
 // would fail its pass at once and, not moving, mark the operand unchanged
-// (the jump does the same). A place the steps could not land on is left to
-// the steps. NPOS when the text ends first.
-std::uint64_t LxParlune::nextPassStart(LxOperand& operand, bool literalLead, bool blockLead) {
+// (the jump does the same). When "find" begins with several plain literals
+// it is the next place where they all match back to back: a pass in
+// between fails within them, and its undo leaves nothing behind but the
+// operand that matched last, which the next pass that matches a literal
+// sets again. Where they do not all match again, the jump goes to the last
+// place of the first literal, whose pass sets that operand as the steps
+// would. A place the steps could not land on is left to the steps. NPOS
+// when the text ends first.
+std::uint64_t LxParlune::nextPassStart(LxOperand& operand, LiteralJump* jump, bool blockLead) {
     std::uint64_t next = position;
     movePos(1, next);
-    if ((literalLead || blockLead) && next != NPOS) {
-        const LxOperand& lead = operand.operands[0];
-        const std::uint64_t found = literalLead ? findLiteral(text, lead, next) : findLead(text, lead, next);
+    if ((jump != nullptr || blockLead) && next != NPOS) {
+        std::uint64_t found;
+        if (jump != nullptr) {
+            found = jump->run.find(text, next);
+            if (found == NPOS && jump->runLength > 1) found = jump->lead.findLast(text, next);
+        } else {
+            found = findLead(text, operand.operands[0], next);
+        }
         if (found == NPOS) {
             operand.posUnchanged = true;
             next = NPOS;
@@ -720,8 +704,9 @@ void LxParlune::matchLogical(LxOperand& operand) {
     const bool literalLead = !findJumpsOff && operand.id == OPD_FIND && !subs.empty() && plainLiteral(subs[0]);
     const bool blockLead =
         !findJumpsOff && operand.id == OPD_FIND && !subs.empty() && !literalLead && plainLead(subs[0]);
+    LiteralJump* const jump = literalLead ? &literalJump(operand) : nullptr;
 
-    positionLogical(operand, literalLead, startPos);
+    positionLogical(operand, jump, startPos);
 
     // Shortcuts of "repeat" over a stable subtree (see subtreeTraits).
     // Replay: after a pass that matched without moving, the next pass would
@@ -817,7 +802,7 @@ void LxParlune::matchLogical(LxOperand& operand) {
             restoreState(pass, operand);
             position = passStart;
         }
-        if (word & ACT_ADVANCE) position = nextPassStart(operand, literalLead, blockLead);
+        if (word & ACT_ADVANCE) position = nextPassStart(operand, jump, blockLead);
         operand.roundCount = 0;
     }
 

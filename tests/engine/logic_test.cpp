@@ -339,6 +339,14 @@ TEST(Logic, JumpsToLeadingOperandsGiveTheSameResultsAsSteps) {
         {"matchEnd find(eow char)\nloop", "matchEnd find(pure eow char)\nloop"},
         {"matchEnd find(bol letter)\nloop", "matchEnd find(pure bol letter)\nloop"},
         {"match find('x' 'y')", "match find(pure 'x' 'y')"},
+        // Several plain literals jump to where all of them match. Where
+        // none follows, the operand that matched last is the one the steps
+        // leave behind ("endlast" ends before it).
+        {"matchEnd find(~'t' 'T')\nloop", "matchEnd find(pure ~'t' 'T')\nloop"},
+        {"matchEnd find('a' ~'\xC3\x9F' 'x' letter)\nloop", "matchEnd find(pure 'a' ~'\xC3\x9F' 'x' letter)\nloop"},
+        {"match 'yx'\nmatch find('a' 'b' 'c')\nendlast", "match 'yx'\nmatch find(pure 'a' 'b' 'c')\nendlast"},
+        {"match 'yx'\nmatch find(~'a' 'p' ~'P' 'z')\nendlast",
+         "match 'yx'\nmatch find(pure ~'a' 'p' ~'P' 'z')\nendlast"},
         {"match find(letter 'y')", "match find(pure letter 'y')"},
     };
     const std::vector<std::string> texts = {
@@ -347,6 +355,7 @@ TEST(Logic, JumpsToLeadingOperandsGiveTheSameResultsAsSteps) {
         "and apple ape, award.\nTea at ten 12 34 5",
         "\xC3\xA4pple apfel \xE2\x82\xAC 99 a",
         "xy",
+        "yx a abz apPle",
         "x",
         "",
         "\xC3\x9Fx \xE1\xBA\x9EX \xC3\x9F\xC3\x9Fx \xC5\xBFt \xC5\xBFT st TTx",

@@ -1,0 +1,75 @@
+#pragma once
+// The search of "find" over plain literals: the literals matched back to
+// back, each compared exactly or, under "~", as an upper-cased comparison
+// text (caseless.h). One or two bytes that every match holds at fixed
+// distances from its start pick the candidates (bytescan.h); each candidate
+// is then compared whole. Where the first letter under "~" has forms outside
+// ASCII (the long s of "s"), their first bytes are candidates as well.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "text/LxAccess.h"
+#include "text/bytescan.h"
+
+namespace Parlune {
+
+class LiteralScan {
+public:
+    // Appends a literal: its comparison text, not empty (upper-cased when
+    // caseless). Only before the first search.
+    void add(const std::string& text, bool caseless);
+    // One past the last byte of the literals matched back to back at pos;
+    // -1 when they do not match there.
+    std::uint64_t matchAt(LxAccess& text, std::uint64_t pos);
+    // First position at or after from where matchAt matches; -1 for none,
+    // also when a refill comes back short. The scans remember how far they
+    // got, so that a search from candidate to candidate reads the text once:
+    // the text must not change between two calls (see forget).
+    std::uint64_t find(LxAccess& text, std::uint64_t from);
+    // The last position at or after from where matchAt matches; -1 for none.
+    std::uint64_t findLast(LxAccess& text, std::uint64_t from);
+    // Forgets what the scans remember (for another text).
+    void forget();
+
+private:
+    struct Part {
+        std::string text;
+        bool caseless = false;
+    };
+    // A source of candidates: what its last scan found. No candidate stands
+    // in [from, next); when found, one stands at next.
+    struct Cursor {
+        std::uint64_t from = UINT64_MAX;
+        std::uint64_t next = 0;
+        bool found = false;
+    };
+
+    void prepare();
+    // Bytes of t (tn readable) that the literals match back to back; -1 for none.
+    std::uint64_t compareAt(const unsigned char* t, std::uint64_t tn) const;
+    // The next candidate of a source at or after at, below regionEnd (else
+    // regionEnd or beyond): the window's bytes from base lie at data, avail
+    // of them. Source -1 is the byte filter, source i >= 0 the lead byte i.
+    std::uint64_t nextCandidate(int source, std::uint64_t at, std::uint64_t regionEnd, const unsigned char* data,
+                                std::uint64_t base, std::uint64_t avail);
+
+    std::vector<Part> parts;
+    bool prepared = false;
+    std::uint64_t span = 0;  // the most bytes a match can cover
+    // The byte filter: one or two tests at fixed offsets from a match's
+    // start (tests 0 when a match may begin with a form outside ASCII only).
+    int tests = 0;
+    ByteTest low, high;
+    std::uint64_t lowAt = 0, highAt = 0;
+    Cursor filter;
+    // First bytes of the forms outside ASCII of the first letter under "~".
+    std::vector<unsigned char> leads;
+    std::vector<Cursor> leadCursors;
+    // What findLast found last: the last match at or after lastFrom.
+    std::uint64_t lastFrom = UINT64_MAX;
+    std::uint64_t lastAt = UINT64_MAX;
+};
+
+}  // namespace Parlune
