@@ -177,8 +177,8 @@ TEST(ByteScan, PairsAndBytesAtEveryAlignment) {
     std::uniform_int_distribution<int> byte(0, 7);
     const unsigned char alphabet[] = {'a', 'A', 'b', 'B', 0x80, 0xE1, ' ', 'c'};
     const ByteTest tests[] = {{'a', 0x20}, {'b', 0}, {0xE1, 0}, {'B', 0}};
-    for (int round = 0; round < 200; ++round) {
-        std::vector<unsigned char> buffer(static_cast<std::size_t>(rng() % 90) + 8);
+    for (int round = 0; round < 400; ++round) {
+        std::vector<unsigned char> buffer(static_cast<std::size_t>(rng() % 300) + 8);
         for (auto& b : buffer) b = alphabet[byte(rng)];
         const std::size_t gap = rng() % 5;
         const std::size_t begin = rng() % 4;
