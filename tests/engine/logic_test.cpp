@@ -383,6 +383,41 @@ TEST(Logic, JumpsToLeadingOperandsGiveTheSameResultsAsSteps) {
     EXPECT_EQ(run(pairs[0].jumping, texts[0]).hits.size(), 3u);
 }
 
+TEST(Logic, JumpsOverRunsOfLiteralsGiveTheSameResultsAsSteps) {
+    // Random runs of plain literals, with and without "~", followed by
+    // nothing, a letter or "endlast", over random texts of letters whose
+    // case forms differ in length and of ill-formed bytes: the jumps and the
+    // steps store the same results and leave the same position.
+    const std::vector<std::string> pieces = {"a", "A",        "b",        "ab",   " ", "\xC3\x9F", "\xE1\xBA\x9E",
+                                             "s", "\xC3\xA4", "\xC3\x84", "\xE0", "x"};
+    const std::vector<std::string> literals = {"a", "ab", "b", "\xC3\x9F", "s", "\xC3\xA4", "x", " "};
+    std::srand(2026);
+    auto pick = [](const std::vector<std::string>& from) {
+        return from[static_cast<std::size_t>(std::rand()) % from.size()];
+    };
+    for (int round = 0; round < 300; ++round) {
+        std::string text;
+        for (int i = std::rand() % 40; i > 0; --i) text += pick(pieces);
+        std::string literalRun;
+        for (int i = 1 + std::rand() % 3; i > 0; --i)
+            literalRun += std::string(std::rand() % 2 ? "~" : "") + "'" + pick(literals) + "' ";
+        const int shape = std::rand() % 3;
+        const std::string script = shape == 0   ? "matchEnd find(" + literalRun + ")\nloop"
+                                   : shape == 1 ? "matchEnd find(" + literalRun + "letter)\nloop"
+                                                : "match 'a'\nmatch find(" + literalRun + ")\nendlast";
+        SCOPED_TRACE(script + " on \"" + text + "\"");
+        const Outcome jumping = run(script, text);
+        Outcome stepping;
+        {
+            support::StepsOnly steps;
+            stepping = run(script, text);
+        }
+        EXPECT_EQ(jumping.hits, stepping.hits);
+        EXPECT_EQ(jumping.matched, stepping.matched);
+        EXPECT_EQ(jumping.position, stepping.position);
+    }
+}
+
 TEST(Logic, DeepOperandTreesEndTheRunInsteadOfTheStack) {
     // The deepest script the compiler takes runs.
     const std::string parens(999, '(');
