@@ -17,8 +17,8 @@
 // Each runs in memory and from a file (the accessor's file mode, as a file
 // match reads it). The Rg* benchmarks time `rg -c` on the same files, started
 // without a shell; their rate is the one to compare with. The file runs take
-// at least three seconds: the first run over a file pays for the 100 MB read
-// window, later runs of the same engine reuse it.
+// at least three seconds, so that a first run (which allocates the read
+// window) weighs little in the average; every run reads the whole file.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <spawn.h>
