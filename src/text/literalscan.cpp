@@ -67,7 +67,22 @@ void LiteralScan::prepare() {
     // literals' beginning up to the first letter whose forms differ in
     // length. A first letter under "~" with forms outside ASCII gives
     // candidates of its own (leads), and the filter covers its ASCII forms.
-    std::vector<std::pair<std::uint64_t, ByteTest>> fixed;
+    // The two rarest of them (the earlier one of equally common bytes).
+    std::pair<std::uint64_t, ByteTest> rarest[2];
+    int kept = 0;
+    auto consider = [&](std::uint64_t at, ByteTest test) {
+        const std::pair<std::uint64_t, ByteTest> candidate{at, test};
+        if (kept < 2) {
+            rarest[kept++] = candidate;
+            if (kept == 2 && commonness(rarest[1].second) < commonness(rarest[0].second))
+                std::swap(rarest[0], rarest[1]);
+        } else if (commonness(test) < commonness(rarest[0].second)) {
+            rarest[1] = rarest[0];
+            rarest[0] = candidate;
+        } else if (commonness(test) < commonness(rarest[1].second)) {
+            rarest[1] = candidate;
+        }
+    };
     std::uint64_t offset = 0;
     bool open = true;
     bool filtered = true;
@@ -75,7 +90,7 @@ void LiteralScan::prepare() {
         if (!open) break;
         if (!part.caseless) {
             for (std::size_t i = 0; i < part.text.size() && offset < FILTER_REACH; ++i, ++offset)
-                fixed.push_back({offset, {static_cast<unsigned char>(part.text[i]), 0}});
+                consider(offset, {static_cast<unsigned char>(part.text[i]), 0});
             if (offset >= FILTER_REACH) open = false;
             continue;
         }
@@ -86,7 +101,7 @@ void LiteralScan::prepare() {
             if (upper == INVALID_CP) {
                 // Ill-formed bytes match only themselves; the first of them
                 // is fixed, what follows may not be.
-                fixed.push_back({offset, {static_cast<unsigned char>(part.text[at]), 0}});
+                consider(offset, {static_cast<unsigned char>(part.text[at]), 0});
                 open = false;
                 break;
             }
@@ -119,7 +134,7 @@ void LiteralScan::prepare() {
                 open = false;
                 break;
             }
-            fixed.push_back({offset, test});
+            consider(offset, test);
             ++offset;
             at += static_cast<std::size_t>(length);
         }
@@ -128,14 +143,10 @@ void LiteralScan::prepare() {
     leadCursors.assign(leads.size(), Cursor());
 
     tests = 0;
-    if (!filtered || fixed.empty()) return;
-    auto rarer = [](const std::pair<std::uint64_t, ByteTest>& a, const std::pair<std::uint64_t, ByteTest>& b) {
-        return commonness(a.second) < commonness(b.second);
-    };
-    std::stable_sort(fixed.begin(), fixed.end(), rarer);
-    tests = fixed.size() > 1 ? 2 : 1;
-    auto first = fixed[0];
-    auto second = tests == 2 ? fixed[1] : fixed[0];
+    if (!filtered || kept == 0) return;
+    tests = kept;
+    auto first = rarest[0];
+    auto second = rarest[kept - 1];
     if (second.first < first.first) std::swap(first, second);
     low = first.second;
     lowAt = first.first;
