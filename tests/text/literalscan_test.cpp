@@ -147,7 +147,7 @@ TEST(LiteralScan, FindsAcrossTheWindowsOfAFile) {
     ASSERT_FALSE(scratch.path().empty());
     std::mt19937 rng(77);
     // Longer than a window of the test build and of the release build.
-    const std::string text = randomText(rng, LxAccess::WINDOW / 2 + 3000);
+    const std::string text = randomText(rng, LxAccess::WINDOW + 3000);
     const std::string path = scratch.path() + "/text.txt";
     support::writeFile(path, text);
     for (std::size_t run = 0; run < RUNS.size(); ++run) {
