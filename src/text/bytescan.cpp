@@ -36,23 +36,8 @@ const unsigned char* scanByte(const unsigned char* from, const unsigned char* st
         const void* hit = std::memchr(from, test.want, static_cast<std::size_t>(stop - from));
         return hit != nullptr ? static_cast<const unsigned char*>(hit) : stop;
     }
-    const unsigned char* p = from;
-#ifdef __SSE2__
-    const __m128i want = _mm_set1_epi8(static_cast<char>(test.want));
-    const __m128i fold = _mm_set1_epi8(static_cast<char>(test.fold));
-    while (stop - p >= 32) {
-        const __m128i a = passing(p, want, fold);
-        const __m128i b = passing(p + 16, want, fold);
-        if (bitsOf(_mm_or_si128(a, b)) != 0) {
-            const unsigned low = bitsOf(a);
-            return low != 0 ? p + __builtin_ctz(low) : p + 16 + __builtin_ctz(bitsOf(b));
-        }
-        p += 32;
-    }
-#endif
-    for (; p < stop; ++p)
-        if (test.passes(*p)) return p;
-    return stop;
+    // A letter without case: the pair scan with the same test twice.
+    return scanPair(from, stop, test, 0, test);
 }
 
 #ifdef PARLUNE_AVX2

@@ -48,7 +48,5 @@ std::uint64_t upperSpan(const std::string& upper);
 // matches at pos; -1 when it does not match there (pos itself for an empty
 // comparison text inside the text).
 std::uint64_t matchUpperAt(LxAccess& text, std::uint64_t pos, const std::string& upper);
-// First position at or after start where matchUpperAt matches; -1 for none.
-std::uint64_t findUpper(LxAccess& text, const std::string& upper, std::uint64_t start);
 
 }  // namespace Parlune

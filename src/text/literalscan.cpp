@@ -255,4 +255,12 @@ std::uint64_t LiteralScan::findLast(LxAccess& text, std::uint64_t from) {
     return last;
 }
 
+std::uint64_t findUpper(LxAccess& text, const std::string& upper, std::uint64_t start) {
+    if (start >= text.size()) return NPOS;
+    if (upper.empty()) return start;
+    LiteralScan scan;
+    scan.add(upper, true);
+    return scan.find(text, start);
+}
+
 }  // namespace Parlune

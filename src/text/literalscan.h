@@ -72,4 +72,9 @@ private:
     std::uint64_t lastAt = UINT64_MAX;
 };
 
+// First position at or after start where matchUpperAt matches the
+// upper-cased comparison text; -1 for none (start itself for an empty one
+// inside the text).
+std::uint64_t findUpper(LxAccess& text, const std::string& upper, std::uint64_t start);
+
 }  // namespace Parlune
