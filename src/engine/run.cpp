@@ -105,6 +105,7 @@ bool LxParlune::process() {
     results.clear();
     resultsHandedOut = 0;
     const bool handOut = handOutRun && resultSink && !takesResultsBack(code);
+    const std::size_t handOutAt = handOutBatch > 1 ? handOutBatch : 1;  // two results at least: one is kept
     if (config.debugRun) debug = true;
     if (debug) log("----- start run -----");
     const bool timed = config.measureTime;
@@ -113,7 +114,7 @@ bool LxParlune::process() {
 
     try {
         while (ip < code.size()) {
-            if (handOut && results.files.size() > handOutBatch) {
+            if (handOut && results.files.size() > handOutAt) {
                 // Between two statements no snapshot of the result count is
                 // waiting to be put back, and the results before the last
                 // one can no longer change.
