@@ -278,7 +278,7 @@ public:
     // whole set.
     std::function<void(const LxResults& results, std::size_t count)> resultSink;
     bool handOutRun = false;
-    std::size_t handOutBatch = 4096;
+    std::size_t handOutBatch = 1024;
     std::size_t resultsHandedOut = 0;  // results of the last run handed out
     // The number of results of the last run, handed out or stored.
     std::size_t resultTotal() const { return resultsHandedOut + results.files.size(); }

@@ -33,7 +33,8 @@ same_as_file() {
   cmp -s expected.out printed.out || fail "$name: standard output differs from the -d document and summary"
   CHECKS=$((CHECKS + 1))
   [ "$status" = "$RC" ] || fail "$name: exit status $status, with -d $RC"
-  # The runs found enough: the summary names a count above 4,096.
+  # The runs found enough: the summary names a count above 4,096, several
+  # of the batches the program takes at once.
   CHECKS=$((CHECKS + 1))
   [[ $OUT =~ total\ results:\ ([0-9]+) ]] && [ "${BASH_REMATCH[1]}" -gt 4096 ] ||
     fail "$name: too few results for the check ($OUT)"
