@@ -9,6 +9,7 @@
 #include <iostream>
 #include <memory>
 
+#include "cli/heldResults.h"
 #include "cli/options.h"
 #include "engine/writers.h"
 #include "runtime/error.h"
@@ -62,7 +63,7 @@ std::string scriptToUtf8(const std::string& bytes, int fileEncoding) {
 
 // "total results: n" with the run time when timing is on, in UTF-8.
 std::string summaryLine(const Parlune::LxParlune& engine) {
-    std::string line = "\ntotal results: " + std::to_string(engine.results.files.size());
+    std::string line = "\ntotal results: " + std::to_string(engine.resultTotal());
     if (Parlune::config.measureTime) {
         char buffer[64];
         std::snprintf(buffer, sizeof buffer, "%Lf", engine.runTime);
@@ -166,6 +167,10 @@ void runArguments() {
         exitStatus = 1;
         return;
     }
+    // The results of a match printed to standard output in UTF-8 are taken
+    // from the engine as its run goes on, rather than all held in the
+    // engine's result set until it ends.
+    std::unique_ptr<HeldResults> held;
     if (oprType == 1) {
         Parlune::clearError();
         // Every positional text is already UTF-8 (main converted it once).
@@ -178,6 +183,13 @@ void runArguments() {
             return;
         }
         Parlune::clearError();
+        if (!toOutFile && !runReplace && !runSplit && Parlune::encoding == ENC_UTF8) {
+            held = std::make_unique<HeldResults>();
+            HeldResults* keeper = held.get();
+            obj->resultSink = [keeper](const Parlune::LxResults& results, std::size_t count) {
+                keeper->take(results, count);
+            };
+        }
         if (textFile.empty()) {
             if (runReplace) {
                 if (obj->replace(text, replaceStr, ENC_UTF8) && !obj->results.texts.empty())
@@ -201,6 +213,7 @@ void runArguments() {
                 printResults = true;
             }
         }
+        obj->resultSink = nullptr;
     }
 
     if (hasError()) {
@@ -211,6 +224,8 @@ void runArguments() {
     if (printResults) {
         if (toOutFile) {
             out = formatResults(obj->results);
+        } else if (held) {
+            held->write(obj->results, documentForm(), std::cout);
         } else {
             // Straight to standard output as the document is made: a large
             // result set never has its document in memory whole.

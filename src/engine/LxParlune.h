@@ -8,7 +8,9 @@
 // search).
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <string>
 #include <unordered_map>
@@ -276,6 +278,25 @@ public:
 
     // ----- end of run loop and matching -----
     // ===================================================================
+
+    // ----- results handed out while a run goes on (run.cpp) -----
+    // The program takes the results of a long match as they come instead of
+    // holding every one of them until the run ends. A run hands results to
+    // resultSink only when handOutRun is set (by a match whose results the
+    // caller takes as they are stored: over the caller's own UTF-8 text) and
+    // its program can take back no result once a statement has ended (it has
+    // no "total" and no "replace"). Then, between two statements, once more
+    // than handOutBatch results are stored, the sink is given the set and the
+    // number of leading results handed out: all but the last, which the next
+    // store compares with. Those are dropped from `results` and counted in
+    // resultsHandedOut. The library never sets a sink: its callers read the
+    // whole set.
+    std::function<void(const LxResults& results, std::size_t count)> resultSink;
+    bool handOutRun = false;
+    std::size_t handOutBatch = 1024;
+    std::size_t resultsHandedOut = 0;  // results of the last run handed out
+    // The number of results of the last run, handed out or stored.
+    std::size_t resultTotal() const { return resultsHandedOut + results.files.size(); }
 };
 
 // The process-wide default engine; nothing runs it.

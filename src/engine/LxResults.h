@@ -53,6 +53,19 @@ public:
         tags.resize(count);
     }
 
+    // Removes the first `count` results, keeping the order of the rest; a
+    // count at or above the size removes them all.
+    void dropFront(std::size_t count) {
+        assert(equalLengths());
+        count = count < files.size() ? count : files.size();
+        const auto from = static_cast<std::ptrdiff_t>(count);
+        files.erase(files.begin(), files.begin() + from);
+        texts.erase(texts.begin(), texts.begin() + from);
+        positions.erase(positions.begin(), positions.begin() + from);
+        distances.erase(distances.begin(), distances.begin() + from);
+        tags.erase(tags.begin(), tags.begin() + from);
+    }
+
     // Removes the last result; nothing when there is none.
     void dropLast() {
         if (!files.empty()) truncate(files.size() - 1);

@@ -55,7 +55,9 @@ struct LxFileText {
 
 // Runs the engine over a file as LxParlune::matchFile does (error state,
 // size limit, byte order mark) but leaves the results in UTF-8 terms: texts
-// in UTF-8, positions UTF-8 byte offsets (operations.cpp).
-bool runFileUtf8(LxParlune& engine, const std::string& path, int encoding, LxFileText& file);
+// in UTF-8, positions UTF-8 byte offsets (operations.cpp). With
+// finalResults (the caller keeps the results of a UTF-8 file as they are)
+// the run may hand results to the engine's sink as it goes.
+bool runFileUtf8(LxParlune& engine, const std::string& path, int encoding, LxFileText& file, bool finalResults = false);
 
 }  // namespace Parlune

@@ -40,7 +40,10 @@ namespace {
 // Which engine runs an operation may start.
 enum class RunFor { Match, Replace, Split };
 
-bool runEngine(LxParlune& engine, RunFor purpose) {
+// A match whose results the caller takes as they are stored (finalResults:
+// nothing re-encodes, maps, cuts or replaces them after the run) lets the
+// run hand results to the engine's sink as it goes; no other run does.
+bool runEngine(LxParlune& engine, RunFor purpose, bool finalResults = false) {
     // Results are UTF-8 until they are re-encoded for a caller.
     engine.results.encoding = ENC_UTF8;
     if (purpose != RunFor::Split && engine.mode == 2) {
@@ -51,7 +54,10 @@ bool runEngine(LxParlune& engine, RunFor purpose) {
         clearError();
         return compareBlock(engine.source, engine.text, engine.results, engine.threshold);
     }
-    return engine.process();
+    engine.handOutRun = finalResults && purpose == RunFor::Match;
+    const bool found = engine.process();
+    engine.handOutRun = false;
+    return found;
 }
 
 // Drops the accessor's source and its read window: the texts it referred to
@@ -259,7 +265,7 @@ std::uint64_t fileSize(const std::string& path) {
 
 }  // namespace
 
-bool runFileUtf8(LxParlune& engine, const std::string& path, int encoding, LxFileText& file) {
+bool runFileUtf8(LxParlune& engine, const std::string& path, int encoding, LxFileText& file, bool finalResults) {
     clearError();
     file = LxFileText();
     engine.text.assignFile(path);
@@ -293,7 +299,8 @@ bool runFileUtf8(LxParlune& engine, const std::string& path, int encoding, LxFil
         engine.text.assignString(&file.utf8);
     }
     file.ran = true;
-    return runEngine(engine, RunFor::Match);
+    // Results over a file in another encoding are re-encoded after the run.
+    return runEngine(engine, RunFor::Match, finalResults && chosen == ENC_UTF8);
 }
 
 namespace {
@@ -326,7 +333,7 @@ bool LxParlune::match(const std::string& input, int encoding) {
     std::string converted;
     if (!inPlace) converted = encToUtf8(input, encoding);
     text.assignString(inPlace ? &input : &converted);
-    const bool found = runEngine(*this, RunFor::Match);
+    const bool found = runEngine(*this, RunFor::Match, inPlace);
     if (!inPlace) encodeResults(input, converted, *this, encoding);
     releaseText(*this);
     return found;
@@ -334,7 +341,7 @@ bool LxParlune::match(const std::string& input, int encoding) {
 
 bool LxParlune::matchFile(const std::string& path, int encoding) {
     LxFileText file;
-    const bool found = runFileUtf8(*this, path, encoding, file);
+    const bool found = runFileUtf8(*this, path, encoding, file, true);
     finishFileResults(*this, file);
     releaseText(*this);
     return found;

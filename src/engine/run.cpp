@@ -3,10 +3,12 @@
 // statements, tests their conditions, follows jumps, loops and totals, hands
 // match statements to operand matching and closes the last open range.
 #include <chrono>
+#include <cstddef>
 #include <cstdint>
 #include <set>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "engine/LxParlune.h"
 #include "language/codes.h"
@@ -64,6 +66,17 @@ private:
     std::set<std::string> captured;
 };
 
+// Whether the program can take back a result after the statement that
+// stored it has ended: a failed pass of a "total" block drops what the block
+// stored, and "replace" drops the last stored result (again and again, one
+// older result each time). Every other snapshot of the result count is taken
+// and put back within one statement's match.
+bool takesResultsBack(const std::vector<LxOperator>& code) {
+    for (const LxOperator& statement : code)
+        if (statement.id == STMT_TOTAL || statement.id == STMT_REPLACE) return true;
+    return false;
+}
+
 constexpr unsigned short ACTION_SET_MATCH = 8;
 constexpr unsigned short ACTION_SET_NO_MATCH = 16;
 
@@ -90,13 +103,28 @@ bool LxParlune::process() {
     results.kind = MODE_SCRIPT;
     results.positionType = config.positionType;
     results.clear();
+    resultsHandedOut = 0;
+    const bool handOut = handOutRun && resultSink && !takesResultsBack(code);
+    const std::size_t handOutAt = handOutBatch > 1 ? handOutBatch : 1;  // two results at least: one is kept
     if (config.debugRun) debug = true;
     if (debug) log("----- start run -----");
     const bool timed = config.measureTime;
     const auto started = std::chrono::steady_clock::now();
+    std::chrono::steady_clock::duration handingOut{};  // time the sink took: no part of the run
 
     try {
         while (ip < code.size()) {
+            if (handOut && results.files.size() > handOutAt) {
+                // Between two statements no snapshot of the result count is
+                // waiting to be put back, and the results before the last
+                // one can no longer change.
+                const auto handing = timed ? std::chrono::steady_clock::now() : started;
+                const std::size_t count = results.files.size() - 1;
+                resultSink(results, count);
+                results.dropFront(count);
+                resultsHandedOut += count;
+                if (timed) handingOut += std::chrono::steady_clock::now() - handing;
+            }
             LxOperator& statement = code[ip];
             if (debug)
                 log("\n-> operator[" + std::to_string(ip) + "]: " + printOpr(statement) + " , match(" +
@@ -252,12 +280,13 @@ bool LxParlune::process() {
     }
 
     if (timed) {
-        const auto micros =
-            std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - started).count();
+        const auto micros = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() -
+                                                                                  started - handingOut)
+                                .count();
         runTime = static_cast<long double>(micros) / 1000.0L;
     }
     if (!errorMsg.empty()) return false;
-    if (debug) log("\nend run: " + std::to_string(results.files.size()) + " results\n");
+    if (debug) log("\nend run: " + std::to_string(resultTotal()) + " results\n");
     return matched;
 }
 

@@ -22,6 +22,68 @@
 
 namespace Parlune {
 
+// Where a document goes while it is written: a fixed buffer of bytes, handed
+// on whole to the document string or to a stream each time it fills. The
+// lines are put together in the buffer without growing a string piece by
+// piece, and a document written to a stream never exists whole in memory.
+class DocumentOut {
+public:
+    DocumentOut(std::string* whole, std::ostream* stream) : whole_(whole), stream_(stream) {}
+    DocumentOut(const DocumentOut&) = delete;
+    DocumentOut& operator=(const DocumentOut&) = delete;
+    ~DocumentOut() { drain(); }
+
+    void put(char c) {
+        if (at_ == ROOM) drain();
+        buffer_[at_++] = c;
+    }
+    void put(const char* bytes, std::size_t count) {
+        if (count > ROOM - at_) {
+            drain();
+            if (count > ROOM) {
+                pass(bytes, count);
+                return;
+            }
+        }
+        std::memcpy(buffer_ + at_, bytes, count);
+        at_ += count;
+    }
+    void put(const std::string& bytes) { put(bytes.data(), bytes.size()); }
+    template <std::size_t N>
+    void put(const char (&literal)[N]) {
+        put(literal, N - 1);
+    }
+    void number(std::uint64_t value) {
+        char digits[24];
+        const auto done = std::to_chars(digits, digits + sizeof digits, value);
+        put(digits, static_cast<std::size_t>(done.ptr - digits));
+    }
+    // Hands on what the buffer holds.
+    void drain() {
+        if (at_ > 0) pass(buffer_, at_);
+        at_ = 0;
+    }
+    // Hands on what the buffer holds; later bytes go to the string or the stream.
+    void retarget(std::string* whole, std::ostream* stream) {
+        drain();
+        whole_ = whole;
+        stream_ = stream;
+    }
+
+private:
+    static constexpr std::size_t ROOM = std::size_t(64) << 10;
+    void pass(const char* bytes, std::size_t count) {
+        if (stream_ != nullptr)
+            stream_->write(bytes, static_cast<std::streamsize>(count));
+        else
+            whole_->append(bytes, count);
+    }
+    std::string* whole_;
+    std::ostream* stream_;
+    std::size_t at_ = 0;
+    char buffer_[ROOM];
+};
+
 namespace {
 
 // Read access to result i that stays safe when the lists have been left with
@@ -78,62 +140,6 @@ void reserveDocument(std::string& doc, const ResultView& view, std::size_t perBy
     doc.reserve(perByte * view.storedBytes() + view.count() * perResult + 256);
     adviseHugePages(doc.data(), doc.capacity());
 }
-
-// Where a document goes while it is written: a fixed buffer of bytes, handed
-// on whole to the document string or to a stream each time it fills. The
-// lines are put together in the buffer without growing a string piece by
-// piece, and a document written to a stream never exists whole in memory.
-class DocumentOut {
-public:
-    DocumentOut(std::string* whole, std::ostream* stream) : whole_(whole), stream_(stream) {}
-    DocumentOut(const DocumentOut&) = delete;
-    DocumentOut& operator=(const DocumentOut&) = delete;
-    ~DocumentOut() { drain(); }
-
-    void put(char c) {
-        if (at_ == ROOM) drain();
-        buffer_[at_++] = c;
-    }
-    void put(const char* bytes, std::size_t count) {
-        if (count > ROOM - at_) {
-            drain();
-            if (count > ROOM) {
-                pass(bytes, count);
-                return;
-            }
-        }
-        std::memcpy(buffer_ + at_, bytes, count);
-        at_ += count;
-    }
-    void put(const std::string& bytes) { put(bytes.data(), bytes.size()); }
-    template <std::size_t N>
-    void put(const char (&literal)[N]) {
-        put(literal, N - 1);
-    }
-    void number(std::uint64_t value) {
-        char digits[24];
-        const auto done = std::to_chars(digits, digits + sizeof digits, value);
-        put(digits, static_cast<std::size_t>(done.ptr - digits));
-    }
-    // Hands on what the buffer holds.
-    void drain() {
-        if (at_ > 0) pass(buffer_, at_);
-        at_ = 0;
-    }
-
-private:
-    static constexpr std::size_t ROOM = std::size_t(64) << 10;
-    void pass(const char* bytes, std::size_t count) {
-        if (stream_ != nullptr)
-            stream_->write(bytes, static_cast<std::streamsize>(count));
-        else
-            whole_->append(bytes, count);
-    }
-    std::string* whole_;
-    std::ostream* stream_;
-    std::size_t at_ = 0;
-    char buffer_[ROOM];
-};
 
 // A position as the writers show it: "nPos" when unset, "NaN" when not
 // reported, else its decimal digits.
@@ -202,89 +208,85 @@ void putJsonString(DocumentOut& doc, const std::string& value) {
     }
 }
 
-void writeHRF(const LxResults& results, ResultView& view, DocumentOut& doc) {
-    for (std::size_t i = 0; i < view.count(); ++i) {
-        if (!view.file(i).empty()) {
-            doc.put("File: ");
-            doc.put(view.file(i));
-            doc.put(',');
-        }
-        doc.put('[');
-        putPosition(doc, view.begin(i));
-        doc.put(", ");
-        putPosition(doc, view.end(i));
-        doc.put("] \"");
-        doc.put(view.text(i));
-        doc.put('"');
-        if (results.kind == 1) {
-            const std::string& tag = view.tag(i);
-            if (!tag.empty()) {
-                doc.put(" tag:\"");
-                doc.put(tag);
-                doc.put('"');
-            }
-        } else {
-            doc.put(", \"");
-            doc.put(view.rating(i));
+void writeHRF(const LxResults& results, ResultView& view, std::size_t i, DocumentOut& doc) {
+    if (!view.file(i).empty()) {
+        doc.put("File: ");
+        doc.put(view.file(i));
+        doc.put(',');
+    }
+    doc.put('[');
+    putPosition(doc, view.begin(i));
+    doc.put(", ");
+    putPosition(doc, view.end(i));
+    doc.put("] \"");
+    doc.put(view.text(i));
+    doc.put('"');
+    if (results.kind == 1) {
+        const std::string& tag = view.tag(i);
+        if (!tag.empty()) {
+            doc.put(" tag:\"");
+            doc.put(tag);
             doc.put('"');
         }
-        doc.put('\n');
+    } else {
+        doc.put(", \"");
+        doc.put(view.rating(i));
+        doc.put('"');
     }
+    doc.put('\n');
 }
 
-void writeCSV(const LxResults& results, ResultView& view, DocumentOut& doc) {
-    for (std::size_t i = 0; i < view.count(); ++i) {
-        if (!view.file(i).empty()) {
-            putCsvField(doc, "File: " + view.file(i));
-            doc.put(',');
-        }
-        putPosition(doc, view.begin(i));
+void writeCSV(const LxResults& results, ResultView& view, std::size_t i, DocumentOut& doc) {
+    if (!view.file(i).empty()) {
+        putCsvField(doc, "File: " + view.file(i));
         doc.put(',');
-        putPosition(doc, view.end(i));
-        doc.put(',');
-        putCsvField(doc, view.text(i));
-        doc.put(',');
-        if (results.kind == 1)
-            putCsvQuoted(doc, view.tag(i));
-        else
-            putCsvField(doc, view.rating(i));
-        doc.put('\n');
     }
+    putPosition(doc, view.begin(i));
+    doc.put(',');
+    putPosition(doc, view.end(i));
+    doc.put(',');
+    putCsvField(doc, view.text(i));
+    doc.put(',');
+    if (results.kind == 1)
+        putCsvQuoted(doc, view.tag(i));
+    else
+        putCsvField(doc, view.rating(i));
+    doc.put('\n');
 }
 
 // The document is laid out as the JSON library lays out {"results": [...]}
 // with an indent of 2 and a step of 5, written straight out instead of
-// through an object per result.
-void writeJSON(const LxResults& results, ResultView& view, DocumentOut& doc) {
-    doc.put("{\n  \"results\": [\n");
-    for (std::size_t i = 0; i < view.count(); ++i) {
-        if (i > 0) doc.put(",\n");
-        doc.put("       {\n");
-        if (!view.file(i).empty()) {
-            putJsonKey(doc, "file");
-            putJsonString(doc, view.file(i));
-            doc.put(",\n");
-        }
-        putJsonKey(doc, "posBegin");
-        putJsonPosition(doc, view.begin(i));
+// through an object per result: an opening, the objects separated by
+// commas, a closing.
+void openJSON(DocumentOut& doc) { doc.put("{\n  \"results\": [\n"); }
+
+void writeJSON(const LxResults& results, ResultView& view, std::size_t i, DocumentOut& doc) {
+    doc.put("       {\n");
+    if (!view.file(i).empty()) {
+        putJsonKey(doc, "file");
+        putJsonString(doc, view.file(i));
         doc.put(",\n");
-        putJsonKey(doc, "posEnd");
-        putJsonPosition(doc, view.end(i));
-        doc.put(",\n");
-        putJsonKey(doc, "result");
-        putJsonString(doc, view.text(i));
-        doc.put(",\n");
-        if (results.kind == 1) {
-            putJsonKey(doc, "tag");
-            putJsonString(doc, view.tag(i));
-        } else {
-            putJsonKey(doc, "distance");
-            putJsonString(doc, view.rating(i));
-        }
-        doc.put("\n       }");
     }
-    doc.put("\n  ]\n  }");
+    putJsonKey(doc, "posBegin");
+    putJsonPosition(doc, view.begin(i));
+    doc.put(",\n");
+    putJsonKey(doc, "posEnd");
+    putJsonPosition(doc, view.end(i));
+    doc.put(",\n");
+    putJsonKey(doc, "result");
+    putJsonString(doc, view.text(i));
+    doc.put(",\n");
+    if (results.kind == 1) {
+        putJsonKey(doc, "tag");
+        putJsonString(doc, view.tag(i));
+    } else {
+        putJsonKey(doc, "distance");
+        putJsonString(doc, view.rating(i));
+    }
+    doc.put("\n       }");
 }
+
+void closeJSON(DocumentOut& doc) { doc.put("\n  ]\n  }"); }
 
 // The finished UTF-8 document in the encoding the caller names; a UTF-8
 // document is handed back as it is rather than copied.
@@ -293,36 +295,62 @@ std::string inEncoding(std::string&& doc, int encoding) {
     return utf8ToEnc(doc, encoding);
 }
 
-using Writer = void (*)(const LxResults&, ResultView&, DocumentOut&);
-
-std::string whole(const LxResults& results, int encoding, Writer writer, std::size_t perByte, std::size_t perResult) {
-    ResultView view{results, std::string()};
+std::string whole(const LxResults& results, int encoding, int form, std::size_t perByte, std::size_t perResult) {
     std::string doc;
-    reserveDocument(doc, view, perByte, perResult);
+    reserveDocument(doc, ResultView{results, std::string()}, perByte, perResult);
     {
-        const auto out = std::make_unique<DocumentOut>(&doc, nullptr);
-        writer(results, view, *out);
+        LxResultsDocument document(form, &doc, nullptr);
+        document.rows(results, results.files.size());
+        document.finish();
     }
     return inEncoding(std::move(doc), encoding);
 }
 
 }  // namespace
 
+LxResultsDocument::LxResultsDocument(int form, std::string* whole, std::ostream* stream)
+    : form_(form), out_(std::make_unique<DocumentOut>(whole, stream)) {
+    if (form_ == FORM_JSON) openJSON(*out_);
+}
+
+LxResultsDocument::~LxResultsDocument() = default;
+
+void LxResultsDocument::rows(const LxResults& results, std::size_t count) {
+    ResultView view{results, std::string()};
+    if (count > view.count()) count = view.count();
+    for (std::size_t i = 0; i < count; ++i, ++rows_) {
+        if (form_ == FORM_JSON) {
+            if (rows_ > 0) out_->put(",\n");
+            writeJSON(results, view, i, *out_);
+        } else if (form_ == FORM_CSV) {
+            writeCSV(results, view, i, *out_);
+        } else {
+            writeHRF(results, view, i, *out_);
+        }
+    }
+}
+
+void LxResultsDocument::finish() {
+    if (form_ == FORM_JSON) closeJSON(*out_);
+    out_->drain();
+}
+
+void LxResultsDocument::retarget(std::string* whole, std::ostream* stream) { out_->retarget(whole, stream); }
+
 std::string anyResultsToHRF(const LxResults& results, int encoding) {
-    return whole(results, encoding, writeHRF, 2, 80);
+    return whole(results, encoding, FORM_TEXT, 2, 80);
 }
 
 std::string anyResultsToCSV(const LxResults& results, int encoding) {
-    return whole(results, encoding, writeCSV, 2, 80);
+    return whole(results, encoding, FORM_CSV, 2, 80);
 }
 
 std::string anyResultsToJSON(const LxResults& results, int encoding) {
     // Escapes of control characters take up to six bytes for one.
-    return whole(results, encoding, writeJSON, 6, 200);
+    return whole(results, encoding, FORM_JSON, 6, 200);
 }
 
 void writeResults(const LxResults& results, int form, int encoding, std::ostream& stream) {
-    const Writer writer = form == FORM_JSON ? writeJSON : form == FORM_CSV ? writeCSV : writeHRF;
     if (encoding != 2) {
         // Converted whole: a document in another encoding is made at once.
         const std::string doc = form == FORM_JSON  ? anyResultsToJSON(results, encoding)
@@ -331,9 +359,9 @@ void writeResults(const LxResults& results, int form, int encoding, std::ostream
         stream.write(doc.data(), static_cast<std::streamsize>(doc.size()));
         return;
     }
-    ResultView view{results, std::string()};
-    const auto out = std::make_unique<DocumentOut>(nullptr, &stream);
-    writer(results, view, *out);
+    LxResultsDocument document(form, nullptr, &stream);
+    document.rows(results, results.files.size());
+    document.finish();
 }
 
 std::string LxParlune::resultsToHRF(int encoding) { return anyResultsToHRF(results, encoding == 1 ? 2 : encoding); }

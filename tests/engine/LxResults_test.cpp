@@ -51,6 +51,10 @@ TEST(LxResults, TruncateAndDropLastCutEveryList) {
          },
          {}},
         {"clear", [](LxResults& r) { r.clear(); }, {}},
+        {"drop the first 2", [](LxResults& r) { r.dropFront(2); }, {"d"}},
+        {"drop the first 0", [](LxResults& r) { r.dropFront(0); }, {"a", "bc", "d"}},
+        {"drop the first 3", [](LxResults& r) { r.dropFront(3); }, {}},
+        {"drop the first above the size", [](LxResults& r) { r.dropFront(9); }, {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
@@ -69,6 +73,19 @@ TEST(LxResults, TruncateAndDropLastCutEveryList) {
         EXPECT_EQ(results.kind, 2);
         EXPECT_EQ(results.positionType, 3);
     }
+}
+
+TEST(LxResults, DropFrontKeepsTheRestOfEveryListInOrder) {
+    LxResults results = threeResults();
+    results.dropFront(1);
+    EXPECT_EQ(results.files, (std::vector<std::string>{"f.txt", ""}));
+    EXPECT_EQ(results.texts, (std::vector<std::string>{"bc", "d"}));
+    EXPECT_EQ(results.positions, (std::vector<Range>{{2, 3}, {5, 5}}));
+    EXPECT_EQ(results.distances, (std::vector<double>{0.5, 0.0}));
+    EXPECT_EQ(results.tags, (std::vector<std::string>{"t", "u"}));
+    // Appending after the cut goes behind what is left.
+    results.append("", "e", {7, 7}, 0.0, "");
+    EXPECT_EQ(results.texts, (std::vector<std::string>{"bc", "d", "e"}));
 }
 
 TEST(LxResults, UnequalListsAreSeen) {

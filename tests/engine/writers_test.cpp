@@ -5,6 +5,7 @@
 #include <Poco/JSON/Object.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <iostream>
 #include <sstream>
 #include <string>
@@ -169,6 +170,68 @@ TEST(Writers, StreamedDocumentEqualsTheReturnedOne) {
     std::ostringstream empty;
     writeResults(LxResults(), FORM_JSON, 2, empty);
     EXPECT_EQ(empty.str(), jsonByLibrary(LxResults()));
+}
+
+// A document written in parts - rows of result sets handed over one after
+// another, with its bytes going to a string and then to a stream - has the
+// bytes of the one written whole, for every form and every way of cutting
+// the results into batches.
+TEST(Writers, DocumentInPartsEqualsTheWholeOne) {
+    const std::vector<std::string> texts = {"", "plain", "quote \" back \\", "comma, and\nline",
+                                            "K\xC3\xA4se \xF0\x9F\x98\x80"};
+    struct Form {
+        int id;
+        std::string (*whole)(const LxResults&, int);
+    };
+    for (int kind : {1, 2}) {
+        for (bool withFiles : {false, true}) {
+            std::vector<Row> rows;
+            for (std::uint64_t i = 0; i < 3000; ++i)
+                rows.push_back({withFiles ? "d/" + std::to_string(i % 7) : "", texts[i % texts.size()], i, i + 2, 0.25,
+                                texts[(i / 3) % texts.size()]});
+            rows.push_back({"", "edge", NPOS, NAN_POS, 0.5, ""});
+            rows.insert(rows.begin() + 1000, Row{"", std::string(100000, 'x'), 7, 9, 0.5, "long"});
+            const LxResults results = makeResults(kind, rows);
+            for (const Form& form : {Form{FORM_TEXT, anyResultsToHRF}, Form{FORM_CSV, anyResultsToCSV},
+                                     Form{FORM_JSON, anyResultsToJSON}}) {
+                const std::string expected = form.whole(results, 2);
+                for (std::size_t batch : {std::size_t(1), std::size_t(3), std::size_t(1000), results.size()}) {
+                    SCOPED_TRACE(std::to_string(kind) + (withFiles ? " files " : " ") + std::to_string(form.id) +
+                                 " batch " + std::to_string(batch));
+                    std::string first;
+                    std::ostringstream rest;
+                    LxResultsDocument document(form.id, &first, nullptr);
+                    for (std::size_t from = 0; from < results.size(); from += batch) {
+                        // Past the middle, the bytes go to the stream.
+                        if (from >= results.size() / 2 && from < results.size() / 2 + batch)
+                            document.retarget(nullptr, &rest);
+                        std::vector<Row> slice(
+                            rows.begin() + static_cast<std::ptrdiff_t>(from),
+                            rows.begin() + static_cast<std::ptrdiff_t>(std::min(from + batch, results.size())));
+                        document.rows(makeResults(kind, slice), slice.size());
+                    }
+                    document.rows(results, 0);
+                    document.finish();
+                    EXPECT_EQ(document.rowCount(), results.size());
+                    if (batch < results.size()) {
+                        EXPECT_FALSE(rest.str().empty());
+                    }
+                    EXPECT_TRUE(first + rest.str() == expected);
+                }
+                // The rows of the first results of a set only; a count past
+                // the set's size writes the set.
+                std::string firstTwo;
+                {
+                    LxResultsDocument document(form.id, &firstTwo, nullptr);
+                    document.rows(results, 2);
+                    document.rows(makeResults(kind, {rows.back()}), 5);
+                    document.finish();
+                    EXPECT_EQ(document.rowCount(), 3u);
+                }
+                EXPECT_EQ(firstTwo, form.whole(makeResults(kind, {rows[0], rows[1], rows.back()}), 2));
+            }
+        }
+    }
 }
 
 TEST(Writers, ScriptResultsInAllThreeForms) {
