@@ -1032,12 +1032,15 @@ ConvertStep strictByteMapped(std::string_view in, const PageTables* page, const 
         if (asciiSame && pos + 8 <= size) {
             std::uint64_t word;
             std::memcpy(&word, src + pos, 8);
-            if ((word & 0x8080808080808080ull) == 0) {
-                std::memcpy(out + o, src + pos, 8);
-                o += 8;
-                pos += 8;
-                continue;
-            }
+            const std::uint64_t high = word & 0x8080808080808080ull;
+            // The eight bytes go out as they stand; the ASCII ones before
+            // the first other byte are kept (the first byte in memory is
+            // the lowest of the word).
+            std::memcpy(out + o, src + pos, 8);
+            const std::size_t ascii = high == 0 ? 8 : static_cast<std::size_t>(__builtin_ctzll(high)) / 8;
+            o += ascii;
+            pos += ascii;
+            if (ascii == 8) continue;
         }
         const unsigned b = src[pos];
         const unsigned n = count[b];

@@ -773,3 +773,41 @@ TEST(EncodingTranscode, LongTextsAgreeWithStepwiseCodecs) {
         EXPECT_TRUE(got == want);
     }
 }
+
+// The strict conversion of one-byte sources takes runs of ASCII eight bytes
+// at a time: at every offset of a high byte within those eight, and for a
+// byte without a character or a target without a form for one, it converts
+// what converting byte by byte gives and stops where that stops.
+TEST(EncodingStrict, ByteSourcesAgreeWithByteByByteAtEveryOffset) {
+    std::srand(88);
+    const unsigned char high[] = {0xE9, 0xFC, 0x81, 0xA4, 0x80};
+    for (const auto& [src, dst] : std::vector<std::pair<int, int>>{
+             {ENC_LATIN1, ENC_UTF8}, {ENC_WIN1250 + 2, ENC_UTF8}, {ENC_LATIN1, ENC_UTF16L}, {ENC_LATIN1, ENC_ASCII}}) {
+        for (int round = 0; round < 300; ++round) {
+            std::string text(static_cast<std::size_t>(std::rand() % 40), 'a');
+            for (char& ch : text) {
+                const int pick = std::rand() % 10;
+                ch = pick == 0 ? static_cast<char>(high[std::rand() % 5]) : static_cast<char>('a' + pick);
+            }
+            SCOPED_TRACE(std::to_string(src) + " -> " + std::to_string(dst) + " of " + std::to_string(text.size()));
+            std::string want;
+            std::size_t wantUsed = 0;
+            ConvertStop wantStop = ConvertStop::Done;
+            for (char ch : text) {
+                char one[16];
+                const ConvertStep step = convertStrict(std::string_view(&ch, 1), src, dst, true, one);
+                if (step.stop != ConvertStop::Done) {
+                    wantStop = step.stop;
+                    break;
+                }
+                want.append(one, step.written);
+                ++wantUsed;
+            }
+            std::vector<char> room(strictRoom(src, dst, text.size()));
+            const ConvertStep got = convertStrict(text, src, dst, true, room.data());
+            EXPECT_EQ(got.stop, wantStop);
+            EXPECT_EQ(got.used, wantUsed);
+            EXPECT_EQ(std::string(room.data(), got.written), want);
+        }
+    }
+}
