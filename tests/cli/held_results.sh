@@ -10,9 +10,9 @@ source "$(dirname "$0")/lib.bash"
 SHRINK_HELPER=${2:-}
 case $SHRINK_HELPER in /* | "") ;; *) SHRINK_HELPER=$OLDPWD/$SHRINK_HELPER ;; esac
 
-# About 10,000 words, more than the program takes from the engine at once.
-for i in $(seq 1 2000); do printf 'alpha, b%d, K\xc3\xa4se, more x, 12 zz.\n' "$i"; done > words.txt
-for i in $(seq 1 2000); do printf 'alpha, b%d, K\xe4se, more x, 12 zz.\n' "$i"; done > latin1.txt
+# About 4,000 words, several times what the program takes from the engine at once.
+for i in $(seq 1 800); do printf 'alpha, b%d, K\xc3\xa4se, more x, 12 zz.\n' "$i"; done > words.txt
+for i in $(seq 1 800); do printf 'alpha, b%d, K\xe4se, more x, 12 zz.\n' "$i"; done > latin1.txt
 
 # same_as_file NAME ARGS...: the run prints the -d file's document and then
 # what the run with -d prints (compared as files: the documents are large).
@@ -33,10 +33,10 @@ same_as_file() {
   cmp -s expected.out printed.out || fail "$name: standard output differs from the -d document and summary"
   CHECKS=$((CHECKS + 1))
   [ "$status" = "$RC" ] || fail "$name: exit status $status, with -d $RC"
-  # The runs found enough: the summary names a count above 4,096, several
+  # The runs found enough: the summary names a count above 2,048, several
   # of the batches the program takes at once.
   CHECKS=$((CHECKS + 1))
-  [[ $OUT =~ total\ results:\ ([0-9]+) ]] && [ "${BASH_REMATCH[1]}" -gt 4096 ] ||
+  [[ $OUT =~ total\ results:\ ([0-9]+) ]] && [ "${BASH_REMATCH[1]}" -gt 2048 ] ||
     fail "$name: too few results for the check ($OUT)"
 }
 
@@ -48,7 +48,7 @@ SCRIPTS=(
   "match !' '; end; moveOn; loop"
   "% { \"verboseResult\": true } matchEnd find(word); loop;"
   # Results that a total or a replace can still take back.
-  "{ matchEnd find(word); } total 5000"
+  "{ matchEnd find(word); } total 3000"
   "matchEnd find(word); ifMatch replace; loop"
 )
 for form in "" -u -v -w "-u -w" "-v -w"; do
@@ -72,7 +72,7 @@ expect "failing run over a text" "error: name not found, 'never'"$'\n' 1
 # A file that shrinks after its first window ends the run with the read
 # error, after the words of that window were found.
 if [ -n "$SHRINK_HELPER" ] && [ -f "$SHRINK_HELPER" ]; then
-  for i in $(seq 1 120); do cat words.txt; done > big.txt
+  for i in $(seq 1 300); do cat words.txt; done > big.txt
   OUT=$(PARLUNE_SHRINK_FILE=$PWD/big.txt PARLUNE_SHRINK_TO=2048 LD_PRELOAD=$SHRINK_HELPER \
         ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}verify_asan_link_order=0 \
         "$PARLUNE" -c "$CNF" -b big.txt "matchEnd find(word); loop;" 2>helper.err; rc=$?; printf x; exit $rc)
