@@ -4,7 +4,8 @@
 // crash or hang a run, and every run must keep the engine's promises: the
 // five result lists stay parallel, a closed result is the text between its
 // positions, positions lie inside the text, the inline settings end with the
-// run, and a second run over the same text stores the same results.
+// run, and a second run over the same text stores the same results, also
+// when "find" steps over every code point instead of jumping.
 //
 // Build (after fuzz/build.sh has compiled the library objects into
 // fuzz/build/obj), from the repository root:
@@ -108,6 +109,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             if (second.texts != first.texts || second.positions != first.positions || second.tags != first.tags ||
                 second.matched != first.matched || second.error != first.error)
                 broken("a second run stored other results");
+            // The jumps of "find" to the places where its leading operands
+            // match stand for steps over every code point: both store the
+            // same results.
+            findJumpsOff = true;
+            const Snapshot stepped = runOnce(engine, text);
+            findJumpsOff = false;
+            if (stepped.texts != first.texts || stepped.positions != first.positions || stepped.tags != first.tags ||
+                stepped.matched != first.matched || stepped.error != first.error)
+                broken("the steps stored other results than the jumps");
         }
     }
     templates.reset();

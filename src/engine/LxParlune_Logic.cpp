@@ -36,13 +36,13 @@ constexpr unsigned short ACT_ADVANCE = 32;
 constexpr unsigned short ACT_UNDO = 64;
 
 // The words that occur.
-constexpr unsigned short WORD_NEXT = 1;
-constexpr unsigned short WORD_AGAIN = 10;      // success so far, new pass keeping what it matched
-constexpr unsigned short WORD_OK = 12;         // success, stop
-constexpr unsigned short WORD_FAIL = 20;       // failure, stop
-constexpr unsigned short WORD_RETRY = 50;      // undo the pass, advance one code point, new pass
-constexpr unsigned short WORD_UNDO_OK = 76;    // undo the pass, success, stop
-constexpr unsigned short WORD_UNDO_FAIL = 84;  // undo the pass, failure, stop
+constexpr unsigned short WORD_NEXT = ACT_NEXT;  // go on with the next sub-operand
+constexpr unsigned short WORD_AGAIN = 10;       // success so far, new pass keeping what it matched
+constexpr unsigned short WORD_OK = 12;          // success, stop
+constexpr unsigned short WORD_FAIL = 20;        // failure, stop
+constexpr unsigned short WORD_RETRY = 50;       // undo the pass, advance one code point, new pass
+constexpr unsigned short WORD_UNDO_OK = 76;     // undo the pass, success, stop
+constexpr unsigned short WORD_UNDO_FAIL = 84;   // undo the pass, failure, stop
 
 // Deepest operand tree matched: above what the compiler builds, far beyond
 // any script written by hand, well within the stack of a thread.
