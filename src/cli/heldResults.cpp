@@ -97,12 +97,14 @@ void HeldResults::take(const Parlune::LxResults& results, std::size_t count) {
         if (!tag.empty()) flags |= HAS_TAG;
         if (rated) flags |= HAS_DISTANCE;
         if (range.size() != 2) flags |= OTHER_POSITIONS;
-        // Room for the longest record these fields can make, cut back to
-        // what was written.
-        const std::size_t start = current.size();
-        current.resize(start + 1 + NUMBER * (4 + range.size()) + sizeof(double) + file.size() + text.size() +
-                       tag.size());
-        char* out = &current[start];
+        // The record is made in a buffer with room for the longest record
+        // these fields can make (it grows, never shrinks: no room is
+        // cleared per record), then appended.
+        const std::size_t longest =
+            1 + NUMBER * (4 + range.size()) + sizeof(double) + file.size() + text.size() + tag.size();
+        if (record.size() < longest) record.resize(longest);
+        char* const begin = &record[0];
+        char* out = begin;
         *out++ = static_cast<char>(flags);
         if ((flags & HAS_FILE) != 0) out = putText(out, file);
         out = putText(out, text);
@@ -113,7 +115,7 @@ void HeldResults::take(const Parlune::LxResults& results, std::size_t count) {
             out += sizeof(double);
         }
         if ((flags & HAS_TAG) != 0) out = putText(out, tag);
-        current.resize(static_cast<std::size_t>(out - current.data()));
+        current.append(begin, static_cast<std::size_t>(out - begin));
     }
     kept += count;
 }

@@ -32,5 +32,6 @@ private:
     static constexpr std::size_t PIECE = std::size_t(4) << 20;
     std::vector<std::string> pieces;  // full pieces, in order
     std::string current;              // the piece being filled
+    std::string record;               // where take makes one record
     std::size_t kept = 0;
 };

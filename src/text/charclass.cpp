@@ -29,10 +29,18 @@ Poco::Unicode::CharacterCategory category(char32_t cp) {
     return props.category;
 }
 
+// Whether the UTF-8 form of the code point (empty beyond U+10FFFF) is an
+// entry of the list. Tried for every code point of a word: the form is
+// compared in place, byte by byte, without a string of its own.
 bool inList(char32_t cp, const std::vector<std::string>& list) {
-    std::string bytes = cp > 0x10FFFF ? std::string() : toString(cp);
-    for (const std::string& entry : list)
-        if (entry == bytes) return true;
+    char bytes[4];
+    const std::size_t length = cp > 0x10FFFF ? 0 : static_cast<std::size_t>(encodeCP(cp, bytes));
+    for (const std::string& entry : list) {
+        if (entry.size() != length) continue;
+        std::size_t i = 0;
+        while (i < length && entry[i] == bytes[i]) ++i;
+        if (i == length) return true;
+    }
     return false;
 }
 
