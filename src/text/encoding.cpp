@@ -1032,15 +1032,28 @@ ConvertStep strictByteMapped(std::string_view in, const PageTables* page, const 
         if (asciiSame && pos + 8 <= size) {
             std::uint64_t word;
             std::memcpy(&word, src + pos, 8);
-            const std::uint64_t high = word & 0x8080808080808080ull;
-            // The eight bytes go out as they stand; the ASCII ones before
-            // the first other byte are kept (the first byte in memory is
-            // the lowest of the word).
-            std::memcpy(out + o, src + pos, 8);
-            const std::size_t ascii = high == 0 ? 8 : static_cast<std::size_t>(__builtin_ctzll(high)) / 8;
-            o += ascii;
-            pos += ascii;
-            if (ascii == 8) continue;
+            if ((word & 0x8080808080808080ull) == 0) {
+                std::memcpy(out + o, src + pos, 8);
+                o += 8;
+                pos += 8;
+                continue;
+            }
+            // Eight bytes with others among them: each through the table
+            // without a branch per byte; a byte without a form sends the
+            // word to the byte-by-byte steps below, which stop at it.
+            std::size_t written = o;
+            unsigned missing = 0;
+            for (std::size_t k = 0; k < 8; ++k) {
+                const unsigned b = src[pos + k];
+                std::memcpy(out + written, &bytes[b], 4);
+                written += count[b];
+                missing |= count[b] == 0 ? 1u : 0u;
+            }
+            if (missing == 0) {
+                o = written;
+                pos += 8;
+                continue;
+            }
         }
         const unsigned b = src[pos];
         const unsigned n = count[b];
