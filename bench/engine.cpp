@@ -164,8 +164,11 @@ void cleanUp() {
     rmdir(d.folder.c_str());
 }
 
-// Runs the script over a text in memory; checks the result count once.
-void runText(benchmark::State& state, const std::string& script, const std::string& text, std::size_t expected) {
+// Runs the script, its text assigned by `assign` before each run; checks
+// the result count once.
+template <class Assign>
+void runEngine(benchmark::State& state, const std::string& script, std::size_t bytes, std::size_t expected,
+               Assign assign) {
     LxParlune engine(script, 2);
     if (!getErrorMsg().empty() || engine.code.empty()) {
         state.SkipWithError("script does not compile");
@@ -173,15 +176,20 @@ void runText(benchmark::State& state, const std::string& script, const std::stri
     }
     std::size_t results = 0;
     for (auto _ : state) {
-        engine.text.assignString(&text);
+        assign(engine.text);
         engine.process();
         results = engine.results.texts.size();
         benchmark::DoNotOptimize(results);
     }
     if (results != expected) state.SkipWithError(("wrong number of results: " + std::to_string(results)).c_str());
-    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(text.size()));
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(bytes));
     state.counters["results"] = static_cast<double>(results);
     engine.text.reset();
+}
+
+// Runs the script over a text in memory.
+void runText(benchmark::State& state, const std::string& script, const std::string& text, std::size_t expected) {
+    runEngine(state, script, text.size(), expected, [&text](LxAccess& access) { access.assignString(&text); });
 }
 
 // Times a peer program started directly (no shell), its output to /dev/null.
@@ -211,55 +219,23 @@ std::string nested(int depth) {
     return "matchEnd find(" + operand + "); loop;";
 }
 
-// Runs the script over a string or a file; checks the result count once.
+// Runs the script over a string or a file.
 void runScript(benchmark::State& state, const char* script, bool fromFile, bool words, std::size_t expected) {
     Data& d = data();
-    LxParlune engine(script, 2);
-    if (!getErrorMsg().empty() || engine.code.empty()) {
-        state.SkipWithError("script does not compile");
+    const std::string& text = words ? d.wordsText : d.needleText;
+    if (!fromFile) {
+        runText(state, script, text, expected);
         return;
     }
-    const std::string& text = words ? d.wordsText : d.needleText;
     const std::string& file = words ? d.wordsFile : d.needleFile;
-    std::size_t results = 0;
-    for (auto _ : state) {
-        if (fromFile)
-            engine.text.assignFile(file);
-        else
-            engine.text.assignString(&text);
-        engine.process();
-        results = engine.results.texts.size();
-        benchmark::DoNotOptimize(results);
-    }
-    if (results != expected) state.SkipWithError(("wrong number of results: " + std::to_string(results)).c_str());
-    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(text.size()));
-    state.counters["results"] = static_cast<double>(results);
-    engine.text.reset();
+    runEngine(state, script, text.size(), expected, [&file](LxAccess& access) { access.assignFile(file); });
 }
 
 // Times `rg -c pattern file`, started directly (no shell), output discarded.
 void runRipgrep(benchmark::State& state, const char* pattern, bool words) {
     Data& d = data();
-    const std::string& file = words ? d.wordsFile : d.needleFile;
-    const std::size_t bytes = words ? d.wordsText.size() : d.needleText.size();
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    std::vector<std::string> args = {"rg", "-c", pattern, file};
-    std::vector<char*> argv;
-    for (std::string& arg : args) argv.push_back(arg.data());
-    argv.push_back(nullptr);
-    for (auto _ : state) {
-        pid_t pid = 0;
-        if (posix_spawnp(&pid, "rg", &actions, nullptr, argv.data(), environ) != 0) {
-            state.SkipWithError("rg cannot be started");
-            break;
-        }
-        int status = 0;
-        waitpid(pid, &status, 0);
-    }
-    posix_spawn_file_actions_destroy(&actions);
-    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(bytes));
+    runPeer(state, {"rg", "-c", pattern, words ? d.wordsFile : d.needleFile},
+            words ? d.wordsText.size() : d.needleText.size());
 }
 
 const char* const LITERAL = "match find('TT')";

@@ -263,15 +263,15 @@ public:
     std::unordered_map<const LxOperand*, unsigned char> operandTraits;
     std::unordered_map<const LxOperand*, RepeatRun> repeatRuns;
     // Kept for one run, where the text stays as it is: for each "find" led
-    // by plain literals, the search for its first literal (lead) and for
-    // the plain literals it starts with, back to back (run; only the first
-    // literal while debugging, so that the log shows every pass). A scan
-    // remembers how far it read, so that the passes of a search read the
-    // text once.
+    // by plain literals, the search for its first literal (lead) and, when
+    // it starts with several, for them back to back (run; never while
+    // debugging, so that the log shows every pass). A scan remembers how far
+    // it read, so that the passes of a search read the text once.
     struct LiteralJump {
         LiteralScan lead;
         LiteralScan run;
-        std::size_t runLength = 0;  // literals in run
+        bool several = false;  // run holds the leading literals; else lead stands for it
+        LiteralScan& passes() { return several ? run : lead; }
     };
     std::unordered_map<const LxOperand*, LiteralJump> literalJumps;
     LiteralJump& literalJump(const LxOperand& operand);

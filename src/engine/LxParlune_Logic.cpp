@@ -510,13 +510,13 @@ LxParlune::LiteralJump& LxParlune::literalJump(const LxOperand& operand) {
     const auto known = literalJumps.find(&operand);
     if (known != literalJumps.end()) return known->second;
     LiteralJump& jump = literalJumps[&operand];
-    const LxOperand& first = operand.operands[0];
-    jump.lead.add(first.text, first.attr[ATTR_CASE]);
-    for (const LxOperand& sub : operand.operands) {
-        if (!plainLiteral(sub) || (debug && jump.runLength == 1)) break;
-        jump.run.add(sub.text, sub.attr[ATTR_CASE]);
-        ++jump.runLength;
-    }
+    const std::vector<LxOperand>& subs = operand.operands;
+    jump.lead.add(subs[0].text, subs[0].attr[ATTR_CASE]);
+    std::size_t literals = 1;
+    while (!debug && literals < subs.size() && plainLiteral(subs[literals])) ++literals;
+    jump.several = literals > 1;
+    if (jump.several)
+        for (std::size_t i = 0; i < literals; ++i) jump.run.add(subs[i].text, subs[i].attr[ATTR_CASE]);
     return jump;
 }
 
@@ -565,8 +565,8 @@ std::uint64_t LxParlune::nextPassStart(LxOperand& operand, LiteralJump* jump, bo
     if ((jump != nullptr || blockLead) && next != NPOS) {
         std::uint64_t found;
         if (jump != nullptr) {
-            found = jump->run.find(text, next);
-            if (found == NPOS && jump->runLength > 1) found = jump->lead.findLast(text, next);
+            found = jump->passes().find(text, next);
+            if (found == NPOS && jump->several) found = jump->lead.findLast(text, next);
         } else {
             found = findLead(text, operand.operands[0], next);
         }

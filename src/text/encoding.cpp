@@ -626,8 +626,9 @@ std::string withEncoder(int id, F&& f) {
     }
 }
 
+// Calls f with the decoder of the encoding (both conversions use it).
 template <class F>
-std::string withDecoder(int id, F&& f) {
+auto withDecoder(int id, F&& f) {
     switch (id) {
     case ENC_UTF8:
         return f(DecUtf8{});
@@ -905,24 +906,6 @@ ConvertStep withStrictEncoder(int id, F&& f) {
     }
 }
 
-template <class F>
-ConvertStep withStrictDecoder(int id, F&& f) {
-    switch (id) {
-    case ENC_UTF8:
-        return f(DecUtf8{});
-    case ENC_UTF16L:
-        return f(DecUtf16<false>{});
-    case ENC_UTF16B:
-        return f(DecUtf16<true>{});
-    case ENC_UTF32L:
-        return f(DecUtf32<false>{});
-    case ENC_UTF32B:
-        return f(DecUtf32<true>{});
-    default:
-        return f(DecPage{&pageTables(id)});
-    }
-}
-
 // Any source, one code point at a time.
 template <class Dec, class Enc>
 ConvertStep strictLoop(std::string_view in, bool last, const Dec& decoder, const Enc& encoder, unsigned char* out) {
@@ -1080,7 +1063,7 @@ ConvertStep convertStrict(std::string_view in, int src, int dst, bool last, char
         const PageTables* page = src == ENC_ASCII ? nullptr : &pageTables(src);
         return withStrictEncoder(dst, [&](const auto& enc) { return strictByteMapped(in, page, enc, target); });
     }
-    return withStrictDecoder(src, [&](const auto& dec) {
+    return withDecoder(src, [&](const auto& dec) {
         return withStrictEncoder(dst, [&](const auto& enc) { return strictLoop(in, last, dec, enc, target); });
     });
 }
