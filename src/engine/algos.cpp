@@ -437,6 +437,10 @@ private:
     static constexpr std::uint64_t WALK_WINDOW = 1 << 16;
 };
 
+// Most words of masks the bit-parallel Levenshtein of a window search may
+// keep (32 MiB).
+constexpr std::size_t MAX_MASK_WORDS = std::size_t{1} << 22;
+
 // Search state shared by both candidate walks: the pattern decoded and
 // upper-cased once, the candidate buffers and the kernels kept for the whole
 // search.
@@ -600,9 +604,11 @@ bool NearestSearch::window() {
 
     alphabet.assign(patUpper.data(), n);
     const std::uint32_t* patIds = alphabet.ids().data();
-    if (measure == 3) {
-        bitLeven.assign(patIds, n, alphabet.size());
-    } else {
+    // A pattern of very many distinct code points, beyond what the masks of
+    // the bit-parallel table can hold in reasonable memory, is rated with
+    // the row of counters instead.
+    const bool bitParallel = measure == 3 && bitLeven.assign(patIds, n, alphabet.size(), MAX_MASK_WORDS);
+    if (measure != 3) {
         jaroMatcher.assign(patIds, n, alphabet.size());
     }
     counts.assign(patIds, n, alphabet.size());
@@ -701,7 +707,8 @@ bool NearestSearch::window() {
     auto rating = [&]() -> double {
         const std::size_t nb = tail - head;
         if (measure == 3) {
-            lastDistance = bitLeven.distance(ids.data() + head, nb);
+            lastDistance = bitParallel ? bitLeven.distance(ids.data() + head, nb)
+                                       : leven.rowDistance(patUpper.data(), n, up.data() + head, nb);
             haveDistance = true;
             moves = 0;
             return levenRatingOf(lastDistance, n, nb);

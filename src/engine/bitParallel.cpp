@@ -12,15 +12,18 @@
 
 namespace Parlune {
 
-void LxBitLeven::assign(const std::uint32_t* a, std::size_t na, std::uint32_t letters) {
+bool LxBitLeven::assign(const std::uint32_t* a, std::size_t na, std::uint32_t letters, std::size_t maxWords) {
+    const std::size_t words = (na + 63) / 64;
+    if (words != 0 && static_cast<std::size_t>(letters) + 1 > maxWords / words) return false;
     length = na;
     alphabet = letters;
-    blocks = (na + 63) / 64;
+    blocks = words;
     lastBit = na == 0 ? 0 : std::uint64_t{1} << ((na - 1) % 64);
     eq.assign((static_cast<std::size_t>(letters) + 1) * blocks, 0);
     for (std::size_t i = 0; i < na; ++i) eq[a[i] * blocks + i / 64] |= std::uint64_t{1} << (i % 64);
     pv.resize(blocks);
     mv.resize(blocks);
+    return true;
 }
 
 std::uint64_t LxBitLeven::distance(const std::uint32_t* b, std::size_t nb) {

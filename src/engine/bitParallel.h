@@ -14,7 +14,10 @@ namespace Parlune {
 // code point of the first.
 class LxBitLeven {
 public:
-    void assign(const std::uint32_t* a, std::size_t na, std::uint32_t letters);
+    // Takes the first text; false (and nothing taken) when its table of
+    // masks, one word per distinct code point and block of 64 code points,
+    // would be larger than `maxWords`.
+    bool assign(const std::uint32_t* a, std::size_t na, std::uint32_t letters, std::size_t maxWords);
 
     // Edit distance (insertion, deletion, substitution each 1) between the
     // first text and b[0..nb).

@@ -198,4 +198,20 @@ TEST_F(AlgosWindow, LongPatternOverItsOwnLettersAndAMutatedCopy) {
     }
 }
 
+TEST_F(AlgosWindow, PatternOfVeryManyDistinctCodePoints) {
+    // 20,000 distinct code points are more than the bit-parallel masks are
+    // kept for; the windows are rated with the row of counters, to the same
+    // results.
+    std::string pattern;
+    for (char32_t c = 0x4E00; c < 0x4E00 + 20000; ++c) appendCP(pattern, c);
+    std::string text;
+    for (char32_t c = 0x4E00 + 19950; c < 0x4E00 + 20010; ++c) appendCP(text, c);
+    // No window rates above 50 / 20,000, so only threshold 0 stores any.
+    SimilarityReference::RatingCache cache;
+    const std::vector<Hit> want = SimilarityReference::windowWalk(3, pattern, text, 0.0, cache);
+    const std::string why = difference(search(3, pattern, text, 0.0), want);
+    EXPECT_TRUE(why.empty()) << why;
+    EXPECT_FALSE(want.empty());
+}
+
 }  // namespace

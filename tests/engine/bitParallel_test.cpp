@@ -48,7 +48,7 @@ TEST(BitLeven, AgreesWithThePlainTable) {
         if (round % 5 == 1 && nb >= na) b.replace(nb / 3, a.size(), a);  // the first text inside the second
         const std::u32string ua = SimilarityReference::upper(a);
         alphabet.assign(ua.data(), ua.size());
-        kernel.assign(alphabet.ids().data(), ua.size(), alphabet.size());
+        ASSERT_TRUE(kernel.assign(alphabet.ids().data(), ua.size(), alphabet.size(), std::size_t{1} << 22));
         const std::vector<std::uint32_t> ids = idsOf(alphabet, b);
         SCOPED_TRACE("round " + std::to_string(round) + " lengths " + std::to_string(na) + ", " + std::to_string(nb));
         ASSERT_EQ(kernel.distance(ids.data(), ids.size()), SimilarityReference::levenDistance(a, b));
@@ -76,10 +76,22 @@ TEST(BitLeven, KnownDistances) {
     for (const Case& c : cases) {
         const std::u32string ua = SimilarityReference::upper(c.a);
         alphabet.assign(ua.data(), ua.size());
-        kernel.assign(alphabet.ids().data(), ua.size(), alphabet.size());
+        ASSERT_TRUE(kernel.assign(alphabet.ids().data(), ua.size(), alphabet.size(), std::size_t{1} << 22));
         const std::vector<std::uint32_t> ids = idsOf(alphabet, c.b);
         EXPECT_EQ(kernel.distance(ids.data(), ids.size()), c.distance) << c.a.size() << " / " << c.b.size();
     }
+}
+
+TEST(BitLeven, RefusesATableBeyondItsLimit) {
+    // 20,000 distinct code points: 313 blocks of masks for each of them.
+    std::vector<std::uint32_t> ids(20000);
+    for (std::size_t i = 0; i < ids.size(); ++i) ids[i] = static_cast<std::uint32_t>(i);
+    LxBitLeven kernel;
+    EXPECT_FALSE(kernel.assign(ids.data(), ids.size(), 20000, std::size_t{1} << 22));
+    EXPECT_TRUE(kernel.assign(ids.data(), ids.size(), 20000, std::size_t{20001} * 313));
+    EXPECT_FALSE(kernel.assign(ids.data(), ids.size(), 20000, std::size_t{20001} * 313 - 1));
+    const std::vector<std::uint32_t> b(ids.begin() + 1, ids.end());
+    EXPECT_EQ(kernel.distance(b.data(), b.size()), 1u);
 }
 
 }  // namespace
