@@ -178,3 +178,58 @@ row "nested repeat over 'aaab ab', depth 25 / depth 5 (parlune)" \
   "$PQ \"$(nest 25)\" \"aaab ab\"" "$PQ \"$(nest 5)\" \"aaab ab\""
 rss_row "literal search over 900 MB, peak RSS / rg" \
   "$PQ -b w900.txt \"match find('needle')\"" "rg -c -F needle w900.txt" 64
+
+# --- Nearest search over sliding windows with long phrases ----------------
+# A phrase of 1,200 (and 200, 50) characters taken from 100 KB of words, and
+# 30 KB made of the phrase's own letters shuffled (the code points of every
+# window are nearly those of the phrase). patternNearest 3 (Levenshtein),
+# 100 (Jaro), 101 (Jaro-Winkler) through settings files; -f 0.8. No other
+# tool rates long phrases like this: each row gives parlune's time against
+# its aim.
+python3 - <<'EOF2'
+import json, random
+rng = random.Random(31)
+letters = 'abcdefghijklmnopqrstuvwxyz'
+vocab = [''.join(rng.choice(letters) for _ in range(rng.randint(2, 10))) for _ in range(3000)]
+out, n = [], 0
+while n < 100_000:
+    w = rng.choice(vocab) + (' ' if rng.randrange(12) else '\n')
+    out.append(w)
+    n += len(w)
+text = ''.join(out)
+at = text.index(' ', 50_000) + 1
+phrase = text[at:at + 1200].replace('\n', ' ')
+open('near100k.txt', 'w').write(text)
+for length in (1200, 200, 50):
+    open(f'phrase{length}.txt', 'w').write(phrase[:length])
+    own, shuffled = list(phrase[:length]), []
+    while sum(map(len, shuffled)) < 30_000:
+        rng.shuffle(own)
+        shuffled.append(''.join(own))
+    open(f'shuffled{length}.txt', 'w').write(''.join(shuffled)[:30_000])
+settings = json.load(open('parlune.cnf'))
+for measure in (3, 100, 101):
+    settings['patternNearest'] = measure
+    json.dump(settings, open(f'nearest{measure}.cnf', 'w'), indent=1)
+EOF2
+
+# aim_row NAME PARLUNE-COMMAND AIM-SECONDS: one timed row without a peer.
+aim_row() {
+  local n a
+  n=$(runs_for "$2")
+  if [ "$n" = 0 ]; then
+    printf '%-58s parlune > %s s (did not end), aim <= %s s\n' "$1" "$LIMIT" "$3"
+    return
+  fi
+  a=$(median "$n" "$2")
+  printf '%-58s parlune %s s, aim <= %s s\n' "$1" "$a" "$3"
+}
+
+for length in 1200 200 50; do
+  for measure in 3 100 101; do
+    aim_row "-f 0.8 $length chars over 100 KB words, patternNearest $measure" \
+      "$(q "$PARLUNE") -c nearest$measure.cnf -f 0.8 -a phrase$length.txt -b near100k.txt" 3
+    aim_row "-f 0.8 $length chars over 30 KB own letters, patternNearest $measure" \
+      "$(q "$PARLUNE") -c nearest$measure.cnf -f 0.8 -a phrase$length.txt -b shuffled$length.txt" 10
+  done
+done

@@ -6,7 +6,8 @@
 // decoded and upper-cased once per search, candidates are decoded into buffers
 // that are kept for the whole search, and the sliding window is moved by one
 // code point at a time without decoding it again. Every rating a search
-// computes is the rating the public measure gives for the same two texts.
+// computes is the rating the public measure gives for the same two texts;
+// the window search passes over windows that provably rate below its limit.
 #include "engine/algos.h"
 
 #include <Poco/Unicode.h>
@@ -21,6 +22,11 @@
 #include <thread>
 
 #include "engine/LxParlune.h"
+#include "engine/bitParallel.h"
+#include "engine/jaroMatch.h"
+#include "engine/patternAlphabet.h"
+#include "engine/ratings.h"
+#include "engine/similarityBounds.h"
 #include "runtime/error.h"
 #include "runtime/state.h"
 #include "text/LxAccess.h"
@@ -68,12 +74,13 @@ void appendUtf8(std::string& out, char32_t cp) {
     if (!appendCP(out, cp)) out.push_back(static_cast<char>(0xFF));
 }
 
-// Levenshtein rating from a distance and the two code-point counts.
-inline double levenRatingOf(std::uint64_t d, std::size_t na, std::size_t nb) {
-    if (na == 0 && nb == 0) return 1.0;
-    if (na == 0 || nb == 0) return 0.0;
-    if (d == 0) return 1.0;
-    return 1.0 - static_cast<double>(d) / static_cast<double>(std::max(na, nb));
+// Code points at the start of two upper-cased texts that agree, at most the
+// four that Jaro-Winkler counts.
+inline std::size_t commonPrefix(const char32_t* u1, std::size_t n1, const char32_t* u2, std::size_t n2) {
+    const std::size_t limit = std::min<std::size_t>(std::min(n1, n2), 4);
+    std::size_t l = 0;
+    while (l < limit && u1[l] == u2[l]) ++l;
+    return l;
 }
 
 // Jaro over code points, with the upper-cased copies given beside the raw
@@ -114,20 +121,14 @@ public:
             if (u1[j] != u2[l]) ++t;
             ++l;
         }
-        const double md = static_cast<double>(m);
-        return (md / static_cast<double>(n1) + md / static_cast<double>(n2) +
-                (md - 0.5 * static_cast<double>(t)) / md) /
-               3.0;
+        return jaroRatingOf(m, t, n1, n2);
     }
 
     double jaroWinkler(const char32_t* r1, const char32_t* u1, std::size_t n1, const char32_t* r2, const char32_t* u2,
                        std::size_t n2) {
         const double j = jaro(r1, u1, n1, r2, u2, n2);
         if (!(j > 0.7)) return j;
-        const std::size_t limit = std::min<std::size_t>(std::min(n1, n2), 4);
-        std::size_t l = 0;
-        while (l < limit && u1[l] == u2[l]) ++l;
-        return j + static_cast<double>(l) * 0.1 * (1.0 - j);
+        return winklerRatingOf(j, commonPrefix(u1, n1, u2, n2));
     }
 
 private:
@@ -436,6 +437,10 @@ private:
     static constexpr std::uint64_t WALK_WINDOW = 1 << 16;
 };
 
+// Most words of masks the bit-parallel Levenshtein of a window search may
+// keep (32 MiB).
+constexpr std::size_t MAX_MASK_WORDS = std::size_t{1} << 22;
+
 // Search state shared by both candidate walks: the pattern decoded and
 // upper-cased once, the candidate buffers and the kernels kept for the whole
 // search.
@@ -462,6 +467,12 @@ private:
     std::vector<char32_t> candUpper;
     LxLevenKernel leven;
     JaroKernel jaroKernel;
+    // Window search: the pattern's alphabet and the kernels and counts that
+    // work on its numbers.
+    LxPatternAlphabet alphabet;
+    LxBitLeven bitLeven;
+    LxJaroMatcher jaroMatcher;
+    LxWindowCounts counts;
     std::string prefixBuf;
 
     void store(std::uint64_t begin, std::uint64_t end, double rating) {
@@ -469,17 +480,14 @@ private:
         results.append(std::string(), access.substr(begin, end - begin + 1), {begin, end}, rating, std::string());
     }
 
-    // Rates code points already decoded (raw and upper-cased) by the measure
-    // of this search.
+    // Rates a word, its code points already decoded (raw and upper-cased),
+    // by the measure of this search.
     double rate(const char32_t* raw, const char32_t* up, std::size_t n) {
         switch (measure) {
         case 1:
-        case 3:
             return leven.rating(patUpper.data(), patUpper.size(), up, n);
         case 2:
             return leven.rating(patUpper.data(), patUpper.size(), up, n) * prefixFactor(up, n);
-        case 100:
-            return jaroKernel.jaro(patRaw.data(), patUpper.data(), patRaw.size(), raw, up, n);
         default:
             return jaroKernel.jaroWinkler(patRaw.data(), patUpper.data(), patRaw.size(), raw, up, n);
         }
@@ -576,16 +584,41 @@ bool NearestSearch::words() {
 // Sliding window: a ring of the window's code points with their byte
 // lengths, moved by one code point per step, so each code point of the text
 // is decoded and upper-cased once however many windows hold it.
+//
+// Most windows of a long pattern rate far below the limit, and such a rating
+// never changes where the walk goes: with nothing pending at or above the
+// limit, a window below it moves the walk on by one code point whether it
+// rises above the best so far or not (and a best below the limit is never
+// stored); with a best at or above the limit pending, a window below the
+// limit is below that best, so the best is stored. So a window whose ceiling
+// is below the limit is taken as "below the limit" without being rated, and
+// every rating the walk compares or stores is computed in full. The ceilings:
+// the code points the window and the pattern have in common (all measures),
+// and for Levenshtein also the last distance computed, since moving the
+// window by one code point drops one and adds one, which changes the
+// distance by at most two.
 bool NearestSearch::window() {
     const std::size_t n = patRaw.size();
     const std::uint64_t size = access.size();
     if (n == 0 || size == 0) return false;
+
+    alphabet.assign(patUpper.data(), n);
+    const std::uint32_t* patIds = alphabet.ids().data();
+    // A pattern of very many distinct code points, beyond what the masks of
+    // the bit-parallel table can hold in reasonable memory, is rated with
+    // the row of counters instead.
+    const bool bitParallel = measure == 3 && bitLeven.assign(patIds, n, alphabet.size(), MAX_MASK_WORDS);
+    if (measure != 3) {
+        jaroMatcher.assign(patIds, n, alphabet.size());
+    }
+    counts.assign(patIds, n, alphabet.size());
 
     // Window code points live in [head, tail) of these buffers; when the tail
     // reaches the end the window is moved back to the front.
     const std::size_t cap = 4 * n + 16;
     std::vector<char32_t> raw(cap);
     std::vector<char32_t> up(cap);
+    std::vector<std::uint32_t> ids(cap);
     std::vector<std::uint8_t> lens(cap);
     std::size_t head = 0;
     std::size_t tail = 0;
@@ -604,22 +637,33 @@ bool NearestSearch::window() {
             const std::size_t count = tail - head;
             std::memmove(raw.data(), raw.data() + head, count * sizeof(char32_t));
             std::memmove(up.data(), up.data() + head, count * sizeof(char32_t));
+            std::memmove(ids.data(), ids.data() + head, count * sizeof(std::uint32_t));
             std::memmove(lens.data(), lens.data() + head, count);
             head = 0;
             tail = count;
         }
         raw[tail] = cp;
         up[tail] = upperCP(cp);
+        ids[tail] = alphabet.idOf(up[tail]);
         lens[tail] = static_cast<std::uint8_t>(len);
+        counts.add(ids[tail]);
         ++tail;
         return len;
     };
+
+    // The last distance computed, and how many code points the window has
+    // moved since (Levenshtein only).
+    bool haveDistance = false;
+    std::uint64_t lastDistance = 0;
+    std::uint64_t moves = 0;
 
     std::uint64_t s = 0;
     std::uint64_t e = 0;
     // Builds the window of up to n code points that starts at s.
     auto build = [&]() {
         head = tail = 0;
+        counts.clear();
+        haveDistance = false;
         std::uint64_t pos = s;
         for (std::size_t i = 0; i < n && pos < size; ++i) {
             const std::uint64_t len = push(pos);
@@ -634,12 +678,51 @@ bool NearestSearch::window() {
         const std::uint64_t next = s + lens[head];
         if (next >= size) return false;
         s = next;
+        counts.remove(ids[head]);
         ++head;
+        ++moves;
         if (e < size - 1) {
             const std::uint64_t len = push(e + 1);
             e = std::min(e + len, size - 1);
         }
         return true;
+    };
+    // The most the window can rate.
+    auto ceiling = [&]() -> double {
+        const std::size_t nb = tail - head;
+        switch (measure) {
+        case 3: {
+            std::uint64_t floor = levenDistanceFloor(n, nb, counts.common());
+            if (haveDistance && lastDistance > 2 * moves) floor = std::max(floor, lastDistance - 2 * moves);
+            return levenCeiling(floor, n, nb);
+        }
+        case 100:
+            return jaroCeiling(counts.common(), n, nb);
+        default:
+            return winklerCeiling(jaroCeiling(counts.common(), n, nb),
+                                  commonPrefix(patUpper.data(), n, up.data() + head, nb));
+        }
+    };
+    // The window's rating, as the measure gives it for the window's bytes.
+    auto rating = [&]() -> double {
+        const std::size_t nb = tail - head;
+        if (measure == 3) {
+            lastDistance = bitParallel ? bitLeven.distance(ids.data() + head, nb)
+                                       : leven.rowDistance(patUpper.data(), n, up.data() + head, nb);
+            haveDistance = true;
+            moves = 0;
+            return levenRatingOf(lastDistance, n, nb);
+        }
+        double j = 1.0;
+        // Equal texts rate 1 before any matching, compared without upper-casing.
+        if (!(n == nb && std::memcmp(patRaw.data(), raw.data() + head, n * sizeof(char32_t)) == 0)) {
+            std::size_t m = 0;
+            std::size_t t = 0;
+            jaroMatcher.count(ids.data() + head, nb, m, t);
+            j = jaroRatingOf(m, t, n, nb);
+        }
+        if (measure == 100) return j;
+        return winklerRatingOf(j, commonPrefix(patUpper.data(), n, up.data() + head, nb));
     };
 
     build();
@@ -648,8 +731,9 @@ bool NearestSearch::window() {
     std::uint64_t bestBegin = 0;
     std::uint64_t bestEnd = 0;
     while (s < size) {
-        const double r = rate(raw.data() + head, up.data() + head, tail - head);
-        if (r >= best) {
+        const bool rated = !(ceiling() < limit);
+        const double r = rated ? rating() : 0.0;
+        if (rated && r >= best) {
             best = r;
             pending = true;
             bestBegin = s;
