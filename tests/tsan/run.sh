@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Builds the tests in which threads share process-wide state (start-up,
-# template store and its expansions, buffer table, run-time total) with ThreadSanitizer in its own
-# folder and runs them: two threads that start the library at the same moment
-# must be free of data races. Usage: tests/tsan/run.sh [build folder]
+# template store and its expansions, buffer table, run-time total) with
+# ThreadSanitizer in its own folder and runs them: two threads that start the
+# library at the same moment must be free of data races. Usage: tests/tsan/run.sh [build folder]
 set -euo pipefail
 
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
