@@ -26,6 +26,7 @@
 #include "runtime/error.h"
 #include "runtime/startup.h"
 #include "runtime/state.h"
+#include "runtime/tempSettings.h"
 #include "text/encoding.h"
 #include "text/filewriter.h"
 #include "text/finders.h"
@@ -348,6 +349,9 @@ bool LxParlune::matchFile(const std::string& path, int encoding) {
 }
 
 bool LxParlune::replace(const std::string& input, const std::string& replacement, int encoding) {
+    // The script's inline settings hold for the whole operation, not only its run.
+    const LxTempSettings scriptSettings(inlineSettings);
+    if (!scriptSettings.applied()) return false;
     const bool inPlace = encoding == ENC_DEFAULT || encoding == ENC_UTF8;
     std::string converted;
     if (!inPlace) converted = encToUtf8(input, encoding);
@@ -379,6 +383,9 @@ bool LxParlune::replace(const std::string& input, const std::string& replacement
 }
 
 bool LxParlune::split(const std::string& input, int encoding) {
+    // The script's inline settings hold for the whole operation, not only its run.
+    const LxTempSettings scriptSettings(inlineSettings);
+    if (!scriptSettings.applied()) return false;
     const bool inPlace = encoding == ENC_DEFAULT || encoding == ENC_UTF8;
     std::string converted;
     if (!inPlace) converted = encToUtf8(input, encoding);
@@ -414,6 +421,9 @@ bool LxParlune::split(const std::string& input, int encoding) {
 
 bool LxParlune::replaceFile(const std::string& inPath, const std::string& outPath, const std::string& replacement,
                             int encoding) {
+    // The script's inline settings hold for the whole operation, not only its run.
+    const LxTempSettings scriptSettings(inlineSettings);
+    if (!scriptSettings.applied()) return false;
     const std::string target = outPath.empty() ? inPath + "_" : outPath;
     std::vector<Span> spans;
     int fileEncoding = ENC_UTF8;
@@ -423,6 +433,9 @@ bool LxParlune::replaceFile(const std::string& inPath, const std::string& outPat
 }
 
 bool LxParlune::splitFile(const std::string& inPath, const std::string& outPath, int encoding) {
+    // The script's inline settings hold for the whole operation, not only its run.
+    const LxTempSettings scriptSettings(inlineSettings);
+    if (!scriptSettings.applied()) return false;
     const std::string target = outPath.empty() ? inPath + "_" : outPath;
     std::vector<Span> spans;
     int fileEncoding = ENC_UTF8;
