@@ -449,19 +449,10 @@ TEST_F(Templates, ATooLargeScriptFailsToCompile) {
 }
 
 // An expansion holds no lock on the store: another thread compiles and runs
-// a script meanwhile, without waiting for the expansion to end.
+// scripts meanwhile, without waiting for the expansion to end. Were the lock
+// held, no compile could finish while the expansion still runs.
 TEST_F(Templates, OtherThreadsCompileWhileOneExpands) {
-    using Clock = std::chrono::steady_clock;
     const std::string big = doublingScript(40);
-    // How long the expansion takes alone, on this machine and build: the
-    // shorter of two runs, the first of which may meet a cold cache.
-    Clock::duration alone = Clock::duration::max();
-    for (int i = 0; i < 2; ++i) {
-        const Clock::time_point aloneStart = Clock::now();
-        within60s([&big] { return readAndApply(big); });
-        alone = std::min(alone, Clock::now() - aloneStart);
-    }
-
     templates.reset();
     std::atomic<bool> started{false};
     std::atomic<bool> finished{false};
@@ -472,23 +463,20 @@ TEST_F(Templates, OtherThreadsCompileWhileOneExpands) {
         EXPECT_EQ(out.error, TOO_LARGE);
     });
     while (!started) std::this_thread::yield();
-    // Well inside the expansion, which takes `alone` once it has begun.
-    std::this_thread::sleep_for(alone / 4);
-    const bool expansionRunning = !finished;
-    const Clock::time_point compileStart = Clock::now();
-    clearError();
-    LxParlune small("match 'a'", 2);
-    const bool found = small.match("a", 2);
-    const Clock::duration compileTook = Clock::now() - compileStart;
-    const bool beforeTheExpansionEnded = !finished;
+    // Let the expansion get under way (it takes tens of milliseconds), so
+    // that the compiles below meet it running.
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    int doneDuringExpansion = 0;
+    int runs = 0;
+    while (!finished) {
+        clearError();
+        LxParlune small("match 'a'", 2);
+        const bool found = small.match("a", 2);
+        EXPECT_EQ(errorMsg, "");
+        EXPECT_TRUE(found);
+        ++runs;
+        if (!finished) ++doneDuringExpansion;
+    }
     expanding.join();
-
-    EXPECT_EQ(errorMsg, "");
-    EXPECT_TRUE(found);
-    ASSERT_TRUE(expansionRunning) << "the expansion ended before the second thread began; alone it took "
-                                  << std::chrono::duration_cast<std::chrono::milliseconds>(alone).count() << " ms";
-    EXPECT_TRUE(beforeTheExpansionEnded);
-    // Waiting for the expansion would take about three quarters of it.
-    using us = std::chrono::microseconds;
-    EXPECT_LT(std::chrono::duration_cast<us>(compileTook).count(), std::chrono::duration_cast<us>(alone / 2).count());
+    EXPECT_GE(doneDuringExpansion, 3) << runs << " compiles, none finished while the expansion ran";
 }
