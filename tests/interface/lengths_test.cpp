@@ -7,6 +7,7 @@
 #include <fstream>
 #include <functional>
 #include <mutex>
+#include <sstream>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -37,17 +38,20 @@ namespace {
 // One byte more than an int length can carry, and one more again.
 constexpr std::size_t TOO_LONG = static_cast<std::size_t>(INT_MAX) + 2;
 
+#ifndef LENGTHS_UNDER_ASAN
 // The memory the kernel can still give without swapping, in bytes; 0 when
 // it does not say.
 std::size_t availableMemory() {
     std::ifstream info("/proc/meminfo");
-    std::string key;
-    std::size_t kilobytes = 0;
-    std::string unit;
-    while (info >> key >> kilobytes >> unit)
-        if (key == "MemAvailable:") return kilobytes * 1024;
+    for (std::string line; std::getline(info, line);) {
+        std::istringstream fields(line);
+        std::string key;
+        std::size_t kilobytes = 0;
+        if (fields >> key >> kilobytes && key == "MemAvailable:") return kilobytes * 1024;
+    }
     return 0;
 }
+#endif
 
 // Why a test with texts of the given total size cannot run here, or nothing.
 std::string cannotHold(std::size_t bytes) {
