@@ -73,6 +73,47 @@ expect "into -d" $'\n' 0
 expect_file "into -d" found.txt 'File: d/c.c,[4, 8] "apple"
 '
 
+# A subfolder that cannot be opened is passed over and the walk goes on,
+# wherever it stands among the others. Needs a user without permission on it:
+# when the check runs as root, an unprivileged user in a scratch folder that
+# user can read.
+as_nobody() {
+  if [ "$(id -u)" != 0 ]; then
+    "$@"
+  elif command -v setpriv > /dev/null; then
+    setpriv --reuid=65534 --regid=65534 --clear-groups "$@"
+  else
+    runuser -u nobody -- "$@"
+  fi
+}
+if [ "$(id -u)" = 0 ] && ! as_nobody true 2> /dev/null; then
+  echo "skipped: no way to run as an unprivileged user"
+else
+  open_tree=$(mktemp -d)
+  chmod 755 "$open_tree"
+  for locked in a00 a09 a19; do
+    rm -rf "$open_tree/t"
+    for i in $(seq -w 0 19); do
+      mkdir -p "$open_tree/t/a$i"
+      printf 'apple %s\n' "$i" > "$open_tree/t/a$i/f.txt"
+    done
+    chmod -R a+rX "$open_tree/t"
+    chmod 700 "$open_tree/t/$locked"
+    # The settings file is made once, readable by that user.
+    "$PARLUNE" -c "$open_tree/p.cnf" "match 'a'" a > /dev/null
+    chmod 644 "$open_tree/p.cnf"
+    OUT=$(cd "$open_tree" && HOME=$open_tree as_nobody "$PARLUNE" -c "$open_tree/p.cnf" -o -p t "$APPLE"; rc=$?; printf x; exit $rc)
+    RC=$?
+    OUT=${OUT%x}
+    want=
+    for i in $(seq -w 0 19); do
+      [ "a$i" = "$locked" ] || want+="File: t/a$i/f.txt,[0, 4] \"apple\""$'\n'
+    done
+    expect "unreadable subfolder $locked passed over" "$want"$'\n' 0
+  done
+  rm -rf "$open_tree"
+fi
+
 # --- failures ---------------------------------------------------------------
 prun -p nothere "$APPLE"
 expect "missing folder" "error: file error, path nothere not found or no permission"$'\n' 1
