@@ -9,10 +9,12 @@
 
 namespace Parlune {
 
-// How long one run of an outside converter may take. Real documents take a
-// fraction of a second (pandoc and pdftotext on documents of a few hundred
-// pages: well under five seconds); a document built to keep a converter busy
-// would otherwise hold a folder search for as long as it likes.
+// How long one run of an outside converter may take. Real documents take
+// seconds at most (measured on a busy machine: pandoc about 6 s for a
+// 300-page .docx, 3 s for the same as .odt, pdftotext 0.5 s for a 300-page
+// PDF); a small document built to keep a converter busy (a .docx of 200,000
+// one-word paragraphs keeps pandoc running for over ten minutes) would
+// otherwise hold a folder search for as long as it likes.
 constexpr std::chrono::seconds CONVERSION_TIME_LIMIT{60};
 
 // While one lives, the conversions of this thread are given `limit` instead

@@ -114,6 +114,31 @@ else
   rm -rf "$open_tree"
 fi
 
+# A converter does not outlive the program: killed while a document is
+# converted, the program takes its converter with it.
+mkdir -p slow/docs slow/tmp
+printf '#!/bin/sh\necho $$ > "%s/slow/pid"\nexec sleep 60\n' "$WORK" > slow/reader
+chmod 755 slow/reader
+printf 'x' > slow/docs/a.docx
+sed "s|\"frmReader\": \"[^\"]*\"|\"frmReader\": \"$WORK/slow/reader\"|" "$CNF" > slow/p.cnf
+TMPDIR=$WORK/slow/tmp "$PARLUNE" -c slow/p.cnf -p slow/docs "$APPLE" > /dev/null 2>&1 &
+searcher=$!
+for _ in $(seq 100); do [ -s slow/pid ] && break; sleep 0.1; done
+converter=$(cat slow/pid 2> /dev/null)
+kill -KILL "$searcher"
+wait "$searcher" 2> /dev/null
+CHECKS=$((CHECKS + 1))
+if [ -z "$converter" ]; then
+  fail "slow converter: never started"
+else
+  for _ in $(seq 100); do
+    state=$(sed 's/.*) //' "/proc/$converter/stat" 2> /dev/null | cut -c1)
+    [ -z "$state" ] || [ "$state" = Z ] && break
+    sleep 0.1
+  done
+  [ -z "$state" ] || [ "$state" = Z ] || { fail "slow converter: still runs after the program was killed"; kill -KILL "$converter"; }
+fi
+
 # --- failures ---------------------------------------------------------------
 prun -p nothere "$APPLE"
 expect "missing folder" "error: file error, path nothere not found or no permission"$'\n' 1

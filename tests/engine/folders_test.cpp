@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -19,6 +20,7 @@
 #include <iterator>
 #include <memory>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -28,6 +30,7 @@
 #include "runtime/error.h"
 #include "runtime/state.h"
 #include "support/scratch.h"
+#include "text/documents.h"
 
 using namespace Parlune;
 namespace fs = std::filesystem;
@@ -485,5 +488,50 @@ TEST(FileSearch, SubfolderWithoutPermissionIsPassedOver) {
         ASSERT_TRUE(WIFEXITED(status));
         if (WEXITSTATUS(status) == 77) GTEST_SKIP() << "cannot run as an unprivileged user";
         EXPECT_EQ(WEXITSTATUS(status), 0);
+    }
+}
+
+TEST(FileSearch, ConverterOverTimeSkipsItsDocument) {
+    // The document whose converter runs past the limit is skipped with a log
+    // line naming it; the files beside it are searched, and neither the
+    // converter, nor its child, nor its temporary file is left.
+    Tree t;
+    const std::string pids = (t.dir / "pids").string();
+    const std::string slow = t.bin + "/parlune-slow-reader";
+    std::ofstream(slow) << "#!/bin/sh\nsleep 60 &\necho $$ $! > '" + pids + "'\nwait\n";
+    fs::permissions(slow, fs::perms::owner_all);
+    config.frmReader = "parlune-slow-reader";
+    t.file("a.txt", "a test");
+    const std::string document = t.file("b.docx", "binary");
+    t.file("c.txt", "c test");
+    const ConversionTimeLimit limit(std::chrono::milliseconds(800));
+    ASSERT_TRUE(initLog("buffer"));
+    getLogBuffer().clear();
+    auto engine = compile(FIND_TEST);
+    const bool searched = engine->fileSearch(t.root, "*", false);
+    const std::string logged = getLogBuffer();
+    initLog("default");
+    ASSERT_TRUE(searched);
+    EXPECT_EQ(found(*engine, t.root), (std::vector<Found>{{"a.txt", "test", 2, 5}, {"c.txt", "test", 2, 5}}));
+    EXPECT_NE(logged.find("file skipped '" + document +
+                          "': system error, command parlune-slow-reader did not end within 0.8 seconds"),
+              std::string::npos)
+        << logged;
+    EXPECT_EQ(t.tempFiles(), 0u);
+    std::istringstream recorded(support::readFile(pids));
+    pid_t converter = 0;
+    pid_t child = 0;
+    recorded >> converter >> child;
+    ASSERT_GT(converter, 0);
+    ASSERT_GT(child, 0);
+    for (pid_t pid : {converter, child}) {
+        bool gone = false;
+        for (int i = 0; i < 200 && !gone; ++i) {
+            const std::string stat = support::readFile("/proc/" + std::to_string(pid) + "/stat");
+            const std::string::size_type close = stat.rfind(')');
+            gone = stat.empty() || (close != std::string::npos && close + 2 < stat.size() && stat[close + 2] == 'Z');
+            if (!gone) usleep(10000);
+        }
+        EXPECT_TRUE(gone) << "process " << pid << " still runs";
     }
 }
