@@ -3,8 +3,11 @@
 #include "engine/folders.h"
 
 #include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <system_error>
 #include <utility>
 #include <vector>
@@ -196,6 +199,57 @@ bool LxParlune::fileSearch(const std::string& folder, const std::string& mask, b
         errorExp = lastErrorExp;
     }
     return any;
+}
+
+bool searchOutputApart(const std::string& folder, const std::string& mask, bool recursive, const std::string& outFile) {
+    const auto refuse = [] {
+        setError(ERR_FILE + ", in- and out file must differ");
+        return false;
+    };
+    struct stat out {};
+    if (::stat(outFile.c_str(), &out) == 0) {
+        // A pipe or device is written where it is, and the walk reads none.
+        if (!S_ISREG(out.st_mode)) return true;
+        FolderWalk walk(folder, mask, recursive);
+        while (walk.next()) {
+            struct stat in {};
+            if (walk.regular() && fstatat(walk.folderFd(), walk.name(), &in, 0) == 0 && in.st_dev == out.st_dev &&
+                in.st_ino == out.st_ino)
+                return refuse();
+        }
+        return true;
+    }
+    // Not there yet: made in the folder its path names. When the walk goes
+    // through that folder, the path it would give the file decides, as for
+    // any file there.
+    const std::string::size_type slash = outFile.rfind('/');
+    const std::string parent = slash == std::string::npos ? "." : slash == 0 ? "/" : outFile.substr(0, slash);
+    const std::string name = slash == std::string::npos ? outFile : outFile.substr(slash + 1);
+    char* realParent = ::realpath(parent.c_str(), nullptr);
+    char* realFolder = folder.empty() ? nullptr : ::realpath(folder.c_str(), nullptr);
+    std::string below;  // the part of the path below the folder, "" for none
+    bool inside = false;
+    if (realParent != nullptr && realFolder != nullptr) {
+        const std::string at(realParent);
+        std::string top(realFolder);
+        if (at == top) {
+            inside = true;
+        } else if (recursive) {
+            if (top.back() != '/') top += '/';
+            if (at.compare(0, top.size(), top) == 0) {
+                inside = true;
+                below = at.substr(top.size()) + "/";
+            }
+        }
+    }
+    std::free(realParent);
+    std::free(realFolder);
+    if (!inside || name.empty()) return true;
+    std::string path = folder;
+    if (path.back() != '/') path += '/';
+    path += below + name;
+    if (mask.empty() || mask == "*" || path.find("." + mask) != std::string::npos) return refuse();
+    return true;
 }
 
 void printFiles(const std::string& folder, const std::string& mask, bool recursive) {

@@ -139,6 +139,41 @@ else
   [ -z "$state" ] || [ "$state" = Z ] || { fail "slow converter: still runs after the program was killed"; kill -KILL "$converter"; }
 fi
 
+# The output file must not be one of the files the search reads, by any
+# name, nor be made where the search reads its files; elsewhere, or where the
+# mask or the depth of the walk keeps the search away, it is written.
+mkdir -p od/sub
+printf 'apple one\n' > od/a.txt
+printf 'apple two\n' > od/sub/b.txt
+printf 'kept\n' > outside.txt
+ln -s ../outside.txt od/link.txt
+ln outside.txt od/hard.c
+while IFS='|' read -r name args refused; do
+  # shellcheck disable=SC2086
+  prun $args "$APPLE"
+  if [ "$refused" = yes ]; then
+    expect "$name" "error: file error, in- and out file must differ"$'\n' 1
+  else
+    expect_lacks "$name" "must differ"
+  fi
+done <<'EOF'
+the searched file itself|-p od -d od/a.txt|yes
+the same file through ./|-p ./od/ -d od/./a.txt|yes
+a file below, recursive|-o -p od -d od/sub/b.txt|yes
+reached through a link in the folder|-p od -d outside.txt|yes
+reached through a hard link in the folder|-p od -q c -d outside.txt|yes
+made in the folder|-p od -d od/new.txt|yes
+made below it, recursive|-o -p od -d od/sub/new.txt|yes
+a file below, not recursive|-p od -d od/sub/b.txt|no
+made below it, not recursive|-p od -d od/sub/new2.txt|no
+outside the mask|-p od -q md -d od/a.txt|no
+made outside the mask|-p od -q md -d od/new.log|no
+made elsewhere|-p od -q txt -d found2.txt|no
+EOF
+expect_file "refused outputs leave the files" od/a.txt $'apple one\n'
+expect_file "refused outputs leave the files" outside.txt $'kept\n'
+[ -e od/new.txt ] && fail "a refused output was made"
+
 # --- failures ---------------------------------------------------------------
 prun -p nothere "$APPLE"
 expect "missing folder" "error: file error, path nothere not found or no permission"$'\n' 1
