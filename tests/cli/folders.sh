@@ -73,6 +73,20 @@ expect "into -d" $'\n' 0
 expect_file "into -d" found.txt 'File: d/c.c,[4, 8] "apple"
 '
 
+# A file name that is not UTF-8 (byte E9): JSON carries U+FFFD for the byte,
+# so the document parses as UTF-8; the text form keeps the name's bytes.
+mkdir -p latin
+printf 'apple\n' > "latin/caf$(printf '\351').txt"
+prun -p latin -v "$APPLE"
+CHECKS=$((CHECKS + 1))
+printf '%s' "$OUT" > latin.json
+files=$(python3 -c 'import json, sys; print([r["file"] for r in json.load(open(sys.argv[1], encoding="utf-8"))["results"]])' latin.json 2>&1) ||
+  fail "json with a latin1 file name: not UTF-8 JSON: $files"
+[ "$files" = "['latin/caf\ufffd.txt']" ] || [ "$files" = "['latin/caf"$'\xef\xbf\xbd'".txt']" ] ||
+  fail "json with a latin1 file name: files $files"
+prun -p latin "$APPLE"
+expect "text with a latin1 file name" "File: latin/caf"$'\351'".txt,[0, 4] \"apple\""$'\n\n' 0
+
 # A subfolder that cannot be opened is passed over and the walk goes on,
 # wherever it stands among the others. Needs a user without permission on it:
 # when the check runs as root, an unprivileged user in a scratch folder that
