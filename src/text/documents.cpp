@@ -89,7 +89,11 @@ std::string secondsText(std::chrono::milliseconds limit) {
 // when it ended. A pidfd wakes the wait the moment the child ends; without
 // one the child is looked at every few milliseconds.
 bool waitUntil(pid_t child, int& status, std::chrono::steady_clock::time_point deadline, bool& failed) {
+#ifdef SYS_pidfd_open
     const int pidfd = static_cast<int>(syscall(SYS_pidfd_open, child, 0));
+#else
+    const int pidfd = -1;
+#endif
     bool ended = false;
     for (;;) {
         const pid_t done = waitpid(child, &status, WNOHANG);
