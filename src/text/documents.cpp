@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <csignal>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <system_error>
@@ -159,6 +160,25 @@ std::string convert(const std::string& program, std::vector<std::string> argumen
     return NO_VERSION;
 }
 
+// Where a program is looked for: the name itself when it holds a slash,
+// else the name in each folder of PATH in turn (an empty entry is the
+// current folder; without PATH, /bin and /usr/bin).
+std::vector<std::string> programPlaces(const std::string& program) {
+    if (program.find('/') != std::string::npos) return {program};
+    const char* path = std::getenv("PATH");
+    const std::string folders = path != nullptr ? path : "/bin:/usr/bin";
+    std::vector<std::string> places;
+    std::size_t from = 0;
+    for (;;) {
+        const std::size_t colon = folders.find(':', from);
+        const std::string folder = folders.substr(from, colon == std::string::npos ? std::string::npos : colon - from);
+        places.push_back((folder.empty() ? std::string(".") : folder) + "/" + program);
+        if (colon == std::string::npos) break;
+        from = colon + 1;
+    }
+    return places;
+}
+
 }  // namespace
 
 ConversionTimeLimit::ConversionTimeLimit(std::chrono::milliseconds limit) { conversionLimit = limit; }
@@ -250,6 +270,8 @@ bool callSystem(const std::string& program, const std::vector<std::string>& argu
     for (std::string& argument : owned) argv.push_back(argument.data());
     argv.push_back(nullptr);
 
+    const std::vector<std::string> places = programPlaces(program);
+
     // The child tells through this pipe why the program could not be
     // started; the pipe closes without a word when it was.
     int report[2];
@@ -279,8 +301,20 @@ bool callSystem(const std::string& program, const std::vector<std::string>& argu
                 ::signal(signal, SIG_DFL);
         }
         pthread_sigmask(SIG_SETMASK, &before, nullptr);
-        execvp(argv[0], argv.data());
-        const int why = errno;
+        // Each place in turn, as a shell looks; a file that is no program
+        // is not handed to a shell either.
+        int why = ENOENT;
+        bool denied = false;
+        for (const std::string& place : places) {
+            execv(place.c_str(), argv.data());
+            if (errno == EACCES) {
+                denied = true;
+            } else if (errno != ENOENT && errno != ENOTDIR) {
+                why = errno;
+                break;
+            }
+        }
+        if (why == ENOENT && denied) why = EACCES;
         [[maybe_unused]] const ssize_t written = write(report[1], &why, sizeof why);
         _exit(127);
     }

@@ -334,6 +334,12 @@ TEST(Documents, CallSystemRunsWithoutShell) {
               (std::vector<std::string>{"6", "[two words]", "[quote ' and \"]", "[$(touch " + s.path("owned") + ")]",
                                         "[; rm -rf x]", "[]", "[*]"}));
     EXPECT_FALSE(fs::exists(s.path("owned")));
+    // A runnable file that is no program is not handed to a shell.
+    const std::string noProgram = s.program("no-program", "touch '" + s.path("owned") + "'\n");
+    EXPECT_FALSE(callSystem(noProgram, {}));
+    EXPECT_EQ(getErrorMsg(), "system error, shell not found");
+    EXPECT_FALSE(fs::exists(s.path("owned")));
+    clearError();
 
     struct Case {
         std::string program;
