@@ -213,8 +213,8 @@ bool searchOutputApart(const std::string& folder, const std::string& mask, bool 
         FolderWalk walk(folder, mask, recursive);
         while (walk.next()) {
             struct stat in {};
-            if (walk.regular() && fstatat(walk.folderFd(), walk.name(), &in, 0) == 0 && in.st_dev == out.st_dev &&
-                in.st_ino == out.st_ino)
+            if (walk.regular() && readablePath(walk.path()) && fstatat(walk.folderFd(), walk.name(), &in, 0) == 0 &&
+                in.st_dev == out.st_dev && in.st_ino == out.st_ino)
                 return refuse();
         }
         return true;
@@ -248,8 +248,8 @@ bool searchOutputApart(const std::string& folder, const std::string& mask, bool 
     std::string path = folder;
     if (path.back() != '/') path += '/';
     path += below + name;
-    if (mask.empty() || mask == "*" || path.find("." + mask) != std::string::npos) return refuse();
-    return true;
+    const bool taken = mask.empty() || mask == "*" || path.find("." + mask) != std::string::npos;
+    return taken && readablePath(path) ? refuse() : true;
 }
 
 void printFiles(const std::string& folder, const std::string& mask, bool recursive) {

@@ -46,8 +46,9 @@ void printFiles(const std::string& folder, const std::string& mask, bool recursi
 // Whether a folder search with these arguments may write its results to
 // `outFile`: not when that is one of the files the search reads (the same
 // file, reached by any name), nor when it would be made where the search
-// reads its files (a later search would read the results as text). Sets the
-// error "in- and out file must differ" when it may not.
+// would read it (a later search would read the results as text): in a folder
+// the walk goes through, with a path the mask takes and a kind of file the
+// search reads. Sets the error "in- and out file must differ" when it may not.
 bool searchOutputApart(const std::string& folder, const std::string& mask, bool recursive, const std::string& outFile);
 
 // What a file run leaves beside the results, for callers that need the

@@ -236,6 +236,15 @@ bool plainTextPath(const std::string& path) {
     return std::find(plainExtensions.begin(), plainExtensions.end(), extension) != plainExtensions.end();
 }
 
+bool readablePath(const std::string& path) {
+    const std::string extension = extensionOf(path);
+    if (extension == "pdf" ||
+        std::find(plainExtensions.begin(), plainExtensions.end(), extension) != plainExtensions.end())
+        return true;
+    return std::any_of(converterFormats.begin(), converterFormats.end(),
+                       [&extension](const auto& format) { return format.first == extension; });
+}
+
 void removeDecoded(const std::string& decoded) {
     if (!heldPath.empty() && decoded == heldPath) forgetHeld();
     std::error_code ec;

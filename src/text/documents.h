@@ -55,6 +55,10 @@ std::string decodeRegularFile(const std::string& path);
 // (decodeFile returns such a path unchanged).
 bool plainTextPath(const std::string& path);
 
+// True when the path's extension names a file that has a plain-text
+// version: plain text, PDF or a format of the document converter.
+bool readablePath(const std::string& path);
+
 // Removes a plain-text version that decodeFile made, once it has been read.
 // Until then a signal that ends the program removes it as well.
 void removeDecoded(const std::string& decoded);

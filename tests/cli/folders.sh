@@ -160,6 +160,7 @@ mkdir -p od/sub
 printf 'apple one\n' > od/a.txt
 printf 'apple two\n' > od/sub/b.txt
 printf 'kept\n' > outside.txt
+printf 'kept\n' > od/kept.log
 ln -s ../outside.txt od/link.txt
 ln outside.txt od/hard.c
 while IFS='|' read -r name args refused; do
@@ -181,7 +182,9 @@ made below it, recursive|-o -p od -d od/sub/new.txt|yes
 a file below, not recursive|-p od -d od/sub/b.txt|no
 made below it, not recursive|-p od -d od/sub/new2.txt|no
 outside the mask|-p od -q md -d od/a.txt|no
-made outside the mask|-p od -q md -d od/new.log|no
+made outside the mask|-p od -q md -d od/new.txt|no
+made as a kind of file the search does not read|-p od -d od/new.log|no
+a file in the folder the search does not read|-p od -d od/kept.log|no
 made elsewhere|-p od -q txt -d found2.txt|no
 EOF
 expect_file "refused outputs leave the files" od/a.txt $'apple one\n'
