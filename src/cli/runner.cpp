@@ -11,6 +11,7 @@
 
 #include "cli/heldResults.h"
 #include "cli/options.h"
+#include "engine/folders.h"
 #include "engine/writers.h"
 #include "runtime/error.h"
 #include "runtime/startup.h"
@@ -143,6 +144,10 @@ void runArguments() {
     }
 
     if (oprType == 3) {
+        if (!outFile.empty() && !Parlune::searchOutputApart(dirPath, dirExtension, dirRecursive, outFile)) {
+            exitStatus = 1;
+            return;
+        }
         out = runFileSearch();
         // A failed search is a failure with or without a script; one that
         // found nothing still ends with its line end.
