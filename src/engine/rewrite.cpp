@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <string_view>
 #include <utility>
 
@@ -16,8 +17,11 @@ namespace Parlune {
 
 namespace {
 
-// Input bytes read at a time.
+// Input bytes read at a time, and output bytes gathered before they are
+// handed to the writer (more than the writer gathers, so that it writes them
+// through).
 constexpr std::size_t READ_SIZE = std::size_t(1) << 20;
+constexpr std::size_t OUT_SIZE = std::size_t(1) << 20;
 
 }  // namespace
 
@@ -45,7 +49,26 @@ bool FileRewrite::open() {
         return false;
     }
     buffer_.resize(READ_SIZE);
+    out_.resize(OUT_SIZE);
     return true;
+}
+
+void FileRewrite::put(const char* data, std::size_t size) {
+    if (outUsed_ + size > out_.size()) {
+        flushOut();
+        if (size >= out_.size()) {
+            if (working() && !output_.append(std::string_view(data, size))) failure_ = Failure::Output;
+            return;
+        }
+    }
+    std::memcpy(out_.data() + outUsed_, data, size);
+    outUsed_ += size;
+}
+
+void FileRewrite::flushOut() {
+    if (outUsed_ > 0 && working() && !output_.append(std::string_view(out_.data(), outUsed_)))
+        failure_ = Failure::Output;
+    outUsed_ = 0;
 }
 
 bool FileRewrite::fill() {
@@ -70,7 +93,7 @@ void FileRewrite::copy(std::uint64_t count, bool toEnd) {
             return;
         }
         const std::size_t n = static_cast<std::size_t>(std::min<std::uint64_t>(count, bufferEnd_ - bufferAt_));
-        if (!output_.append(std::string_view(buffer_.data() + bufferAt_, n))) failure_ = Failure::Output;
+        put(buffer_.data() + bufferAt_, n);
         bufferAt_ += n;
         at_ += n;
         count -= n;
@@ -92,9 +115,21 @@ void FileRewrite::skip(std::uint64_t count) {
 
 void FileRewrite::apply(const Span& span) {
     if (!filter_.keep(span)) return;
-    copy(span.begin - at_, false);
+    const std::uint64_t gap = span.begin - at_;
+    const std::size_t insert = splitting_ && span.begin == 0 ? 0 : insert_.size();
+    const std::size_t ahead = bufferEnd_ - bufferAt_;
+    if (gap + span.length <= ahead && outUsed_ + gap + insert <= out_.size()) {
+        // The usual case, a result in the bytes read ahead: two copies.
+        std::memcpy(out_.data() + outUsed_, buffer_.data() + bufferAt_, gap);
+        std::memcpy(out_.data() + outUsed_ + gap, insert_.data(), insert);
+        outUsed_ += gap + insert;
+        bufferAt_ += gap + span.length;
+        at_ += gap + span.length;
+        return;
+    }
+    copy(gap, false);
     if (!working()) return;
-    if (!(splitting_ && span.begin == 0) && !output_.append(insert_)) failure_ = Failure::Output;
+    put(insert_.data(), insert);
     skip(span.length);
 }
 
@@ -111,7 +146,10 @@ bool FileRewrite::add(const std::vector<Span>& sorted) {
 }
 
 bool FileRewrite::finish() {
-    if (open()) copy(NPOS, true);
+    if (open()) {
+        copy(NPOS, true);
+        flushOut();
+    }
     switch (failure_) {
     case Failure::None:
         break;

@@ -73,6 +73,8 @@ private:
     void copy(std::uint64_t count, bool toEnd);
     void skip(std::uint64_t count);
     void apply(const Span& span);
+    void put(const char* data, std::size_t size);
+    void flushOut();
     bool working() const { return failure_ == Failure::None && !aborted_; }
 
     std::string inPath_;
@@ -88,6 +90,10 @@ private:
     std::size_t bufferAt_ = 0;  // first byte of buffer_ not yet passed
     std::size_t bufferEnd_ = 0;
     std::uint64_t at_ = 0;  // input bytes passed (copied or skipped)
+    // Output gathered and handed to the writer in large pieces: a result
+    // adds two short pieces, each far cheaper to copy here.
+    std::vector<char> out_;
+    std::size_t outUsed_ = 0;
     std::uint64_t lastBegin_ = 0;
     SpanFilter filter_;
 };
