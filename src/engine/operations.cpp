@@ -257,18 +257,14 @@ bool refuseBlockEngine(const LxParlune& engine) {
     return true;
 }
 
-std::uint64_t fileSize(const std::string& path) {
-    std::error_code ec;
-    const std::uintmax_t size = std::filesystem::file_size(path, ec);
-    return ec ? 0 : static_cast<std::uint64_t>(size);
-}
-
 }  // namespace
 
 bool runFileUtf8(LxParlune& engine, const std::string& path, int encoding, LxFileText& file, bool finalResults) {
     clearError();
     file = LxFileText();
-    engine.text.assignFile(path);
+    const std::uint64_t limit =
+        config.maxFileSize < 0 ? 0 : static_cast<std::uint64_t>(config.maxFileSize) * 1000000ULL;
+    engine.text.assignFile(path, limit);
     if (engine.text.mode != 1) return false;
     int chosen = encoding;
     if (encoding == ENC_DEFAULT) {
@@ -276,8 +272,6 @@ bool runFileUtf8(LxParlune& engine, const std::string& path, int encoding, LxFil
         if (chosen == ENC_DEFAULT) chosen = Parlune::encoding;
         if (chosen == ENC_DEFAULT) chosen = ENC_UTF8;
     }
-    const std::uint64_t limit =
-        config.maxFileSize < 0 ? 0 : static_cast<std::uint64_t>(config.maxFileSize) * 1000000ULL;
     if (engine.text.size() > limit) {
         setError(ERR_FILE + ", file too big to scan '" + path + "'");
         releaseText(engine);
@@ -319,7 +313,7 @@ bool runForRewrite(LxParlune& engine, const std::string& inPath, const std::stri
     if (refuseBlockEngine(engine)) return false;
     LxFileText file;
     const bool found = runFileUtf8(engine, inPath, encoding, file);
-    if (found) spans = fileSpans(engine, file, fileSize(inPath), keepEmpty || config.useEmpty);
+    if (found) spans = fileSpans(engine, file, engine.text.size(), keepEmpty || config.useEmpty);
     finishFileResults(engine, file);
     releaseText(engine);
     fileEncoding = file.encoding;
