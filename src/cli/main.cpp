@@ -117,6 +117,9 @@ int main(int argc, char* argv[]) {
         }
     }
 
+    // The log file must not be opened over a file of the run (opening it
+    // empties it): named before the settings choose the log.
+    Parlune::setRunFiles({sourceFile, textFile, outFile, configFile});
     Parlune::initLibrary(configFile, Parlune::encoding);
     if (hasError()) {
         Parlune::output(Parlune::errorMsg + "\n");
