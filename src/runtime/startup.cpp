@@ -140,11 +140,14 @@ int markedEncoding(std::string_view start) {
 
 // Bytes of a leading byte order mark to leave out: the mark only names the
 // source's encoding, and a target without a form for it (a code page) holds
-// the text without it.
+// the text without it. Only a source with a form of its own for the mark
+// has one: in ASCII the byte FF is the letter U+00FF.
 std::size_t droppedMark(std::string_view start, int from, int to) {
-    const std::string mark = encSrcToDst("\xEF\xBB\xBF", 2, from);
-    if (mark.empty() || start.substr(0, mark.size()) != mark) return 0;
     char room[64];
+    const ConvertStep source = convertStrict("\xEF\xBB\xBF", 2, from, true, room);
+    if (source.stop != ConvertStop::Done) return 0;
+    const std::string_view mark(room, source.written);
+    if (start.substr(0, mark.size()) != mark) return 0;
     const ConvertStep step = convertStrict("\xEF\xBB\xBF", 2, to, true, room);
     return step.stop == ConvertStop::NoForm ? mark.size() : 0;
 }

@@ -395,6 +395,17 @@ TEST(Startup, FileConvertByteOrderMark) {
          1, 53, "a"},
         // Only a mark at the start is one; inside the text it is a character.
         {"a\xef\xbb\xbf", 2, 30, ""},
+        // ASCII has no mark: its byte FF is the letter U+00FF.
+        {"\xff"
+         "abc",
+         10, 30,
+         "\xff"
+         "abc"},
+        {"\xff\xfe"
+         "ab",
+         10, 2,
+         "\xc3\xbf\xc3\xbe"
+         "ab"},
     };
     int n = 0;
     for (const Case& c : cases) {
