@@ -82,11 +82,16 @@ bool sameFile(const std::string& a, const std::string& b) {
     const bool hasSecond = ::stat(b.c_str(), &second) == 0;
     if (hasFirst && hasSecond) return first.st_dev == second.st_dev && first.st_ino == second.st_ino;
     if (hasFirst || hasSecond) return false;
-    std::error_code ec1;
-    std::error_code ec2;
-    const std::filesystem::path x = std::filesystem::weakly_canonical(std::filesystem::absolute(a, ec1), ec1);
-    const std::filesystem::path y = std::filesystem::weakly_canonical(std::filesystem::absolute(b, ec2), ec2);
-    return !ec1 && !ec2 && x == y;
+    auto resolved = [](const std::string& path, std::filesystem::path& into) {
+        std::error_code ec;
+        const std::filesystem::path whole = std::filesystem::absolute(path, ec);
+        if (ec) return false;
+        into = std::filesystem::weakly_canonical(whole, ec);
+        return !ec;
+    };
+    std::filesystem::path x;
+    std::filesystem::path y;
+    return resolved(a, x) && resolved(b, y) && x == y;
 }
 
 // Whether the log file would be one of the run's files.
