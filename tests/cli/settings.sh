@@ -85,8 +85,9 @@ refused "log file is the match output"   out.txt       -d out.txt "match find('x
 refused "log file is the -k source"      data.txt      -k -a utf8//data.txt -b latin1//out.txt
 refused "log file is the -k target"      out.txt       -k -a utf8//data.txt -b latin1//out.txt
 refused "log file is a new output"       new.txt       -d new.txt "match find('x')" "axb"
+refused "log file is the output beside"  data.txt_     -r X -b utf8//data.txt "match find('processor')"
 CHECKS=$((CHECKS + 1))
-[ ! -e new.txt ] || fail "a refused log file made the new output"
+[ ! -e new.txt ] && [ ! -e data.txt_ ] || fail "a refused log file made the new output"
 log_to logged.cnf
 cp "$LOGGED" before.cnf
 run -c logged.cnf "match find('x')" "axb"
