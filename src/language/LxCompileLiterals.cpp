@@ -141,7 +141,7 @@ void LxCompile::setRange(const std::string& bytes) {
         bool characterForm = false;
         if (!s.empty()) {
             const std::string firstCP = s.substr(0, getCPSize(s, 0));
-            const int row = findIdentifier(3, firstCP);
+            const int row = findIdentifier(GROUP_SYNTAX, firstCP);
             if (row >= 0 && identifiers[row].id == SYN_QUOTE) {
                 quote = firstCP;
                 characterForm = true;

@@ -13,6 +13,7 @@
 #include <mutex>
 #include <string_view>
 
+#include "language/codes.h"
 #include "runtime/error.h"
 #include "runtime/helpers.h"
 #include "runtime/state.h"
@@ -46,26 +47,50 @@ namespace {
 
 std::once_flag baseOnce;
 
+// The bit of an operand kind in a statement's mask.
+constexpr unsigned long kindBit(OperandKind kind) { return 1ul << kind; }
+
+// What the statements of the match family take: a literal, a name or an operand.
+constexpr unsigned long kMatchable =
+    kindBit(KIND_TEXT) | kindBit(KIND_NAME) | kindBit(KIND_NUMBER) | kindBit(KIND_BLOCK) | kindBit(KIND_LOGICAL);
+constexpr unsigned long kNothing = kindBit(KIND_NONE);
+constexpr unsigned long kNothingOrNumber = kindBit(KIND_NONE) | kindBit(KIND_NUMBER);
+
 // Operand kinds each statement accepts, by statement code.
-constexpr unsigned long kStatementMasks[16] = {
-    0x6E, 0x6E, 0x01, 0x01, 0x01, 0x01, 0x04, 0x04, 0x02, 0x01, 0x01, 0x01, 0x09, 0x09, 0x01, 0x01,
+constexpr unsigned long kStatementMasks[STMT_NULL + 1] = {
+    kMatchable,          // STMT_MATCH
+    kMatchable,          // STMT_MATCHEND
+    kNothing,            // STMT_RESET
+    kNothing,            // STMT_END
+    kNothing,            // STMT_ENDLAST
+    kNothing,            // STMT_REPLACE
+    kindBit(KIND_NAME),  // STMT_NAME
+    kindBit(KIND_NAME),  // STMT_NAMEADD
+    kindBit(KIND_TEXT),  // STMT_TAG
+    kNothing,            // STMT_SETMATCH
+    kNothing,            // STMT_SETNOMATCH
+    kNothing,            // STMT_LOOP
+    kNothingOrNumber,    // STMT_TOTAL
+    kNothingOrNumber,    // STMT_MOVEON
+    kNothing,            // STMT_EXIT
+    kNothing,            // STMT_NULL
 };
 
 void fillBase() {
-    ctrlInfinite = findIdentifier(3, 6);
-    ctrlRangeBegin = findIdentifier(3, 9);
-    ctrlRangeEnd = findIdentifier(3, 10);
-    ctrlBlockBegin = findIdentifier(3, 4);
-    ctrlBlockEnd = findIdentifier(3, 5);
-    ctrlName = findIdentifier(3, 1);
-    ctrlSemicolon = findIdentifier(3, 8);
-    ctrlNL = findIdentifier(3, 11);
-    ctrlCR = findIdentifier(3, 12);
-    ctrlTempBegin = findIdentifier(3, 15);
-    ctrlTempEnd = findIdentifier(3, 16);
-    ctrlConfig = findIdentifier(3, 17);
+    ctrlInfinite = findIdentifier(GROUP_SYNTAX, SYN_INFINITE);
+    ctrlRangeBegin = findIdentifier(GROUP_SYNTAX, SYN_RANGE_BEGIN);
+    ctrlRangeEnd = findIdentifier(GROUP_SYNTAX, SYN_RANGE_END);
+    ctrlBlockBegin = findIdentifier(GROUP_SYNTAX, SYN_BLOCK_BEGIN);
+    ctrlBlockEnd = findIdentifier(GROUP_SYNTAX, SYN_BLOCK_END);
+    ctrlName = findIdentifier(GROUP_SYNTAX, SYN_NAME);
+    ctrlSemicolon = findIdentifier(GROUP_SYNTAX, SYN_SEMICOLON);
+    ctrlNL = findIdentifier(GROUP_SYNTAX, SYN_NL);
+    ctrlCR = findIdentifier(GROUP_SYNTAX, SYN_CR);
+    ctrlTempBegin = findIdentifier(GROUP_SYNTAX, SYN_TEMPLATE_BEGIN);
+    ctrlTempEnd = findIdentifier(GROUP_SYNTAX, SYN_TEMPLATE_END);
+    ctrlConfig = findIdentifier(GROUP_SYNTAX, SYN_CONFIG);
     ctrlEndPoints = {getCP(ctrlNL, 0), getCP(ctrlCR, 0), getCP(ctrlSemicolon, 0)};
-    for (int i = 0; i < 16; ++i) oprParms[i] |= std::bitset<7>(kStatementMasks[i]);
+    for (int i = 0; i <= STMT_NULL; ++i) oprParms[i] |= std::bitset<7>(kStatementMasks[i]);
     initialized.store(true);
 }
 

@@ -60,16 +60,26 @@ TEST(Helpers, FindIdentifierByGroupAndCode) {
         const char* want;
     };
     const std::vector<Case> cases = {
-        {3, 0, "'"},       {3, 13, ""},        {1, 1, ""},    {4, 7, ""},   {0, 0, "match"},   {0, 15, "null"},
-        {1, 16, "repeat"}, {2, 2, "anymatch"}, {3, 11, "\n"}, {3, 17, "%"}, {4, 14, "unless"}, {5, 0, ""},
+        {GROUP_SYNTAX, SYN_QUOTE, "'"},
+        {GROUP_SYNTAX, SYN_CR + 1, ""},  // the syntax code without a character
+        {GROUP_OPERAND, OPD_TEXT, ""},   // a literal: no keyword
+        {GROUP_ATTRIBUTE, ATTR_BIN + 1, ""},
+        {GROUP_STATEMENT, STMT_MATCH, "match"},
+        {GROUP_STATEMENT, STMT_NULL, "null"},
+        {GROUP_OPERAND, OPD_REPEAT, "repeat"},
+        {GROUP_CONDITION, COND_ANYMATCH, "anymatch"},
+        {GROUP_SYNTAX, SYN_NL, "\n"},
+        {GROUP_SYNTAX, SYN_CONFIG, "%"},
+        {GROUP_ATTRIBUTE, ATTR_UNLESS, "unless"},
+        {GROUP_ATTRIBUTE + 1, 0, ""},  // no such group
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.group) + "/" + std::to_string(c.code));
         EXPECT_EQ(findIdentifier(c.group, c.code), c.want);
     }
     // A miss hands back the shared empty text itself.
-    EXPECT_EQ(&findIdentifier(3, 13), &nullString);
-    EXPECT_EQ(&findIdentifier(0, 1), &identifiers[1].name);
+    EXPECT_EQ(&findIdentifier(GROUP_SYNTAX, SYN_CR + 1), &nullString);
+    EXPECT_EQ(&findIdentifier(GROUP_STATEMENT, STMT_MATCHEND), &identifiers[STMT_MATCHEND].name);
 }
 
 TEST(Helpers, FindIdentifierByGroupAndText) {
@@ -79,8 +89,10 @@ TEST(Helpers, FindIdentifierByGroupAndText) {
         int want;
     };
     const std::vector<Case> cases = {
-        {3, "\"", 70},       {3, "'", 69},  {3, "`", 71}, {0, "MATCH", -1}, {0, "match", 0},   {2, "anymatch", 60},
-        {1, "anymatch", -1}, {4, "at", 51}, {3, "%", 82}, {1, "", -1},      {0, "match ", -1}, {1, "move", 43},
+        {GROUP_SYNTAX, "\"", 70},        {GROUP_SYNTAX, "'", 69},         {GROUP_SYNTAX, "`", 71},
+        {GROUP_STATEMENT, "MATCH", -1},  {GROUP_STATEMENT, "match", 0},   {GROUP_CONDITION, "anymatch", 60},
+        {GROUP_OPERAND, "anymatch", -1}, {GROUP_ATTRIBUTE, "at", 51},     {GROUP_SYNTAX, "%", 82},
+        {GROUP_OPERAND, "", -1},         {GROUP_STATEMENT, "match ", -1}, {GROUP_OPERAND, "move", 43},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
