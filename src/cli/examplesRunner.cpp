@@ -14,6 +14,7 @@
 #include "runtime/error.h"
 #include "runtime/print.h"
 #include "runtime/state.h"
+#include "text/encoding.h"
 #include "text/textutil.h"
 
 std::vector<Parlune::LxExmpl> examples;
@@ -25,7 +26,6 @@ bool parluneRun = true;
 
 namespace {
 
-constexpr int ENC_UTF8 = 2;
 constexpr std::uint64_t MAX_SHOWN_TEXT = 1000;
 const std::string SEPARATOR(79, '-');
 
@@ -60,7 +60,7 @@ bool runOne(const Parlune::LxExmpl& example, std::uint64_t n) {
     obj = nullptr;
     std::string().swap(filledText);
     Parlune::clearError();
-    obj = new Parlune::LxParlune(example.source, ENC_UTF8);
+    obj = new Parlune::LxParlune(example.source, Parlune::ENC_UTF8);
     if (hasError()) return false;  // setError has logged the message
 
     if (showText && example.textSize() < MAX_SHOWN_TEXT) output("----- text -----\n\n" + example.fullText() + "\n\n");
@@ -68,11 +68,11 @@ bool runOne(const Parlune::LxExmpl& example, std::uint64_t n) {
 
     Parlune::clearError();
     if (example.fillCount == 0) {
-        obj->match(example.text, ENC_UTF8);
+        obj->match(example.text, Parlune::ENC_UTF8);
     } else {
         // The long text lives only while its example's engine does.
         filledText = example.fullText();
-        obj->match(filledText, ENC_UTF8);
+        obj->match(filledText, Parlune::ENC_UTF8);
     }
     if (hasError()) {
         output("\nmatch failed\n");
@@ -128,15 +128,15 @@ void runExamples() {
 
 void runExampleList(int list) {
     switch (list) {
-    case 1:
+    case EXAMPLES_USER:
         examples = Parlune::userExamples;
         // A file that cannot be written does not stop the examples.
         Parlune::writeToFile("examples.json", Parlune::examplesToJSON(examples, Parlune::encoding));
         break;
-    case 2:
+    case EXAMPLES_TEST:
         examples = Parlune::testExamples;
         break;
-    case 3:
+    case EXAMPLES_SINGLE:
         examples = Parlune::singleExample;
         break;
     default:

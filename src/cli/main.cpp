@@ -19,9 +19,6 @@
 
 namespace {
 
-constexpr int ENC_DEFAULT = 1;
-constexpr int ENC_UTF8 = 2;
-
 [[noreturn]] void endProcess(int status) {
     std::cout.flush();
     std::exit(status);
@@ -29,17 +26,12 @@ constexpr int ENC_UTF8 = 2;
 
 bool hasError() { return Parlune::errorMsg != Parlune::ERR_NONE; }
 
-// Option ids of the texts a request works with.
-constexpr std::int32_t OPT_SCRIPT = 0;
-constexpr std::int32_t OPT_TEXT = 1;
-constexpr std::int32_t OPT_REPLACEMENT = 55;
-
 // The arguments after the program name in UTF-8, read from an encoding.
 std::vector<std::string> readArguments(int argc, char* argv[], int encoding) {
     std::vector<std::string> arguments;
     for (int i = 1; i < argc; ++i) {
         std::string argument = argv[i] != nullptr ? argv[i] : "";
-        if (encoding != ENC_UTF8) argument = Parlune::encToUtf8(argument, encoding);
+        if (encoding != Parlune::ENC_UTF8) argument = Parlune::encToUtf8(argument, encoding);
         arguments.push_back(argument);
     }
     return arguments;
@@ -65,13 +57,13 @@ void readTextsInSettledEncoding(int argc, char* argv[], int readIn) {
     if (!getOpt(readArguments(argc, argv, settled), again).empty()) return;
     for (const auto& [row, value] : again) {
         switch (prgOptions[row].id) {
-        case OPT_SCRIPT:
+        case Parlune::OPT_SOURCE:
             source = value;
             break;
-        case OPT_TEXT:
+        case Parlune::OPT_TEXT:
             text = value;
             break;
-        case OPT_REPLACEMENT:
+        case Parlune::OPT_REPLACE:
             replaceStr = value;
             break;
         default:
@@ -122,7 +114,7 @@ int main(int argc, char* argv[]) {
     handleSignals();
     // Until the settings are read, the locale's encoding is the thread's:
     // the options and their messages are in it.
-    const int localeEncoding = Parlune::getBestEncoding(ENC_DEFAULT);
+    const int localeEncoding = Parlune::getBestEncoding(Parlune::ENC_DEFAULT);
     Parlune::encoding = localeEncoding;
 
     std::string message = getOpt(readArguments(argc, argv, localeEncoding), opts);
@@ -178,7 +170,7 @@ int main(int argc, char* argv[]) {
     } else if (runArgument) {
         runArguments();
     } else if (runExample || runMain || runSingle) {
-        runExampleList(runExample ? 1 : runMain ? 2 : 3);
+        runExampleList(runExample ? EXAMPLES_USER : runMain ? EXAMPLES_TEST : EXAMPLES_SINGLE);
     } else if (runUnitTest) {
         runUnitTests();
     }

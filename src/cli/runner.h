@@ -24,7 +24,12 @@ void runUnitTests();
 // ----- branches defined with the built-in examples -----
 // Runs the examples of the list `examples`.
 void runExamples();
-// The example branches of the dispatch: list 1 the user examples (-e, which
-// also writes examples.json), 2 the test examples (-m), 3 the single
-// example (-n); fills `examples` and runs them.
+// The lists of built-in examples the dispatch can run.
+enum ExampleList : int {
+    EXAMPLES_USER = 1,    // -e: the user examples; also written to examples.json
+    EXAMPLES_TEST = 2,    // -m: the test examples
+    EXAMPLES_SINGLE = 3,  // -n: the single example
+};
+// The example branches of the dispatch: fills `examples` with the list (an
+// ExampleList) and runs them; another number runs nothing.
 void runExampleList(int list);

@@ -9,6 +9,8 @@
 #include <utility>
 #include <vector>
 
+#include "text/encoding.h"
+
 namespace Parlune {
 
 // Three integers and five parallel lists of the same length; result i is
@@ -16,7 +18,7 @@ namespace Parlune {
 // goes through the members below, which keep the five lengths equal.
 class LxResults {
 public:
-    int encoding = 2;                // encoding id of texts and tags (2 = UTF-8 until re-encoded for a caller)
+    int encoding = ENC_UTF8;         // encoding id of texts and tags (UTF-8 until re-encoded for a caller)
     int kind = 1;                    // 1 script results, 2 nearest results, 3 block result
     int positionType = 1;            // copy of the positionType setting taken at the start of each run
     std::vector<std::string> files;  // "" except in folder search

@@ -56,7 +56,7 @@ bool searchOutputApart(const std::string& folder, const std::string& mask, bool 
 // bytes and their UTF-8 form (the text the stored positions refer to).
 struct LxFileText {
     bool ran = false;  // the engine ran (the file opened and passed the size limit)
-    int encoding = 2;
+    int encoding = ENC_UTF8;
     std::string bytes;
     std::string utf8;
 };

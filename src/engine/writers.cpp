@@ -118,12 +118,12 @@ struct ResultView {
         for (const std::string& resultTag : results.tags) bytes += resultTag.size();
         for (const std::string& name : results.files) bytes += name.size();
         // Texts in a narrower encoding can grow up to threefold in UTF-8.
-        return results.encoding == 2 ? bytes : 3 * bytes;
+        return results.encoding == ENC_UTF8 ? bytes : 3 * bytes;
     }
 
 private:
     const std::string& toUtf8(const std::string& stored) {
-        if (results.encoding == 2) return stored;
+        if (results.encoding == ENC_UTF8) return stored;
         scratch = encToUtf8(stored, results.encoding);
         return scratch;
     }
@@ -322,7 +322,7 @@ void closeJSON(DocumentOut& doc) { doc.put("\n  ]\n  }"); }
 // The finished UTF-8 document in the encoding the caller names; a UTF-8
 // document is handed back as it is rather than copied.
 std::string inEncoding(std::string&& doc, int encoding) {
-    if (encoding == 2) return std::move(doc);
+    if (encoding == ENC_UTF8) return std::move(doc);
     return utf8ToEnc(doc, encoding);
 }
 
@@ -382,7 +382,7 @@ std::string anyResultsToJSON(const LxResults& results, int encoding) {
 }
 
 void writeResults(const LxResults& results, int form, int encoding, std::ostream& stream) {
-    if (encoding != 2) {
+    if (encoding != ENC_UTF8) {
         // Converted whole: a document in another encoding is made at once.
         const std::string doc = form == FORM_JSON  ? anyResultsToJSON(results, encoding)
                                 : form == FORM_CSV ? anyResultsToCSV(results, encoding)
@@ -395,11 +395,17 @@ void writeResults(const LxResults& results, int form, int encoding, std::ostream
     document.finish();
 }
 
-std::string LxParlune::resultsToHRF(int encoding) { return anyResultsToHRF(results, encoding == 1 ? 2 : encoding); }
+std::string LxParlune::resultsToHRF(int encoding) {
+    return anyResultsToHRF(results, encoding == ENC_DEFAULT ? ENC_UTF8 : encoding);
+}
 
-std::string LxParlune::resultsToCSV(int encoding) { return anyResultsToCSV(results, encoding == 1 ? 2 : encoding); }
+std::string LxParlune::resultsToCSV(int encoding) {
+    return anyResultsToCSV(results, encoding == ENC_DEFAULT ? ENC_UTF8 : encoding);
+}
 
-std::string LxParlune::resultsToJSON(int encoding) { return anyResultsToJSON(results, encoding == 1 ? 2 : encoding); }
+std::string LxParlune::resultsToJSON(int encoding) {
+    return anyResultsToJSON(results, encoding == ENC_DEFAULT ? ENC_UTF8 : encoding);
+}
 
 std::string printBytesHex(const std::string& text) {
     std::string out;
@@ -419,7 +425,7 @@ void output(const std::string& text, int encoding) {
     // The id 1 ("default") names no concrete encoding; until the thread's
     // encoding is settled, text goes out as UTF-8 rather than vanishing.
     // UTF-8 text is written as it is, without a copy.
-    if (encoding == 1 || encoding == 2) {
+    if (encoding == ENC_DEFAULT || encoding == ENC_UTF8) {
         std::cout.write(text.data(), static_cast<std::streamsize>(text.size()));
         return;
     }

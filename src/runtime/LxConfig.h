@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "text/encoding.h"
+
 namespace Parlune {
 
 class LxConfig {
@@ -27,8 +29,8 @@ public:
     char32_t posSign = U'+';
     char32_t negSign = U'-';
 
-    int encoding = 1;
-    int logEncoding = 1;
+    int encoding = ENC_DEFAULT;
+    int logEncoding = ENC_DEFAULT;
     int maxFileSize = 1000;
     int patternNearest = 2;
     int patternBlock = 100;

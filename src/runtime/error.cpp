@@ -103,18 +103,18 @@ bool isRunFile(const std::string& logName) {
     return false;
 }
 
-// A line written before the thread's log encoding is settled (id 1) goes out
+// A line written before the thread's log encoding is settled (ENC_DEFAULT) goes out
 // as UTF-8 rather than being lost in the transcoder.
 std::string toLogEncoding(const std::string& text, int enc) {
-    if (enc == 1 || enc == 2) return text;
+    if (enc == ENC_DEFAULT || enc == ENC_UTF8) return text;
     return utf8ToEnc(text, enc);
 }
 
 // Width of one code unit of an encoding: a line end is only a line end when
 // it starts on a unit boundary.
 std::string::size_type codeUnit(int enc) {
-    if (enc == 3 || enc == 4) return 2;
-    if (enc == 5 || enc == 6) return 4;
+    if (enc == ENC_UTF16L || enc == ENC_UTF16B) return 2;
+    if (enc == ENC_UTF32L || enc == ENC_UTF32B) return 4;
     return 1;
 }
 

@@ -95,7 +95,7 @@ void fillBase() {
 }
 
 std::string fromUnits(const void* data, std::size_t bytes, int encoding) {
-    return encSrcToDst(std::string_view(static_cast<const char*>(data), bytes), encoding, 2);
+    return encSrcToDst(std::string_view(static_cast<const char*>(data), bytes), encoding, ENC_UTF8);
 }
 
 }  // namespace
@@ -110,34 +110,34 @@ bool initLibrary(const std::string& path, int encodingId) {
     if (!initialized.load()) initBase();
     clearError();
     templateLevel = 0;
-    initConfig(path, 2);
+    initConfig(path, ENC_UTF8);
     if (!errorMsg.empty()) return false;
     initLog(config.logChannel);
     if (!errorMsg.empty()) return false;
     int caller;
-    if (config.encoding != 1) {
+    if (config.encoding != ENC_DEFAULT) {
         caller = config.encoding;
-    } else if (encodingId != 1) {
+    } else if (encodingId != ENC_DEFAULT) {
         caller = encodingId;
     } else {
-        caller = getBestEncoding(1);
+        caller = getBestEncoding(ENC_DEFAULT);
     }
     encoding = caller;
-    logEncoding = config.logEncoding != 1 ? config.logEncoding : caller;
+    logEncoding = config.logEncoding != ENC_DEFAULT ? config.logEncoding : caller;
     return true;
 }
 
 std::string conv(const std::u16string& text) {
-    return fromUnits(text.data(), text.size() * sizeof(char16_t), isBigEndian ? 4 : 3);
+    return fromUnits(text.data(), text.size() * sizeof(char16_t), isBigEndian ? ENC_UTF16B : ENC_UTF16L);
 }
 
 std::string conv(const std::u32string& text) {
-    return fromUnits(text.data(), text.size() * sizeof(char32_t), isBigEndian ? 6 : 5);
+    return fromUnits(text.data(), text.size() * sizeof(char32_t), isBigEndian ? ENC_UTF32B : ENC_UTF32L);
 }
 
 std::string conv(const std::wstring& text) {
     static_assert(sizeof(wchar_t) == 4, "wide strings hold 32-bit code points");
-    return fromUnits(text.data(), text.size() * sizeof(wchar_t), isBigEndian ? 6 : 5);
+    return fromUnits(text.data(), text.size() * sizeof(wchar_t), isBigEndian ? ENC_UTF32B : ENC_UTF32L);
 }
 
 std::string conv(const std::string& text, int encodingId) { return fromUnits(text.data(), text.size(), encodingId); }
@@ -157,10 +157,10 @@ struct SourceFile {
 
 // The encoding a byte order mark at the start of the bytes names, else 1.
 int markedEncoding(std::string_view start) {
-    if (start.substr(0, 2) == "\xFE\xFF") return 4;
-    if (start.substr(0, 2) == "\xFF\xFE") return 3;
-    if (start.substr(0, 3) == "\xEF\xBB\xBF") return 2;
-    return 1;
+    if (start.substr(0, 2) == "\xFE\xFF") return ENC_UTF16B;
+    if (start.substr(0, 2) == "\xFF\xFE") return ENC_UTF16L;
+    if (start.substr(0, 3) == "\xEF\xBB\xBF") return ENC_UTF8;
+    return ENC_DEFAULT;
 }
 
 // Bytes of a leading byte order mark to leave out: the mark only names the
@@ -169,11 +169,11 @@ int markedEncoding(std::string_view start) {
 // has one: in ASCII the byte FF is the letter U+00FF.
 std::size_t droppedMark(std::string_view start, int from, int to) {
     char room[64];
-    const ConvertStep source = convertStrict("\xEF\xBB\xBF", 2, from, true, room);
+    const ConvertStep source = convertStrict("\xEF\xBB\xBF", ENC_UTF8, from, true, room);
     if (source.stop != ConvertStop::Done) return 0;
     const std::string_view mark(room, source.written);
     if (start.substr(0, mark.size()) != mark) return 0;
-    const ConvertStep step = convertStrict("\xEF\xBB\xBF", 2, to, true, room);
+    const ConvertStep step = convertStrict("\xEF\xBB\xBF", ENC_UTF8, to, true, room);
     return step.stop == ConvertStop::NoForm ? mark.size() : 0;
 }
 
@@ -231,13 +231,13 @@ bool fileConvert(const std::string& source, const std::string& target, int sourc
         readPiece(head, static_cast<std::size_t>(std::min<std::uint64_t>(size, sizeof head)), 0);
     const std::string_view start(head, static_cast<std::size_t>(headSize));
     int from = sourceEncoding;
-    if (from == 1) from = markedEncoding(start);
-    if (from == 1) from = config.encoding;
-    if (from == 1) from = encoding;
-    if (from == 1) from = getBestEncoding(1);
+    if (from == ENC_DEFAULT) from = markedEncoding(start);
+    if (from == ENC_DEFAULT) from = config.encoding;
+    if (from == ENC_DEFAULT) from = encoding;
+    if (from == ENC_DEFAULT) from = getBestEncoding(ENC_DEFAULT);
     int to = targetEncoding;
-    if (to == 1) to = encoding;
-    if (to == 1) to = getBestEncoding(1);
+    if (to == ENC_DEFAULT) to = encoding;
+    if (to == ENC_DEFAULT) to = getBestEncoding(ENC_DEFAULT);
 
     if (size > limit) {
         setError(ERR_FILE + ", file too big to scan '" + source + "'");

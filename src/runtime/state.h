@@ -6,15 +6,16 @@
 #include <string>
 
 #include "runtime/LxConfig.h"
+#include "text/encoding.h"
 
 namespace Parlune {
 
 struct LxThreadState {
-    LxConfig config;       // the thread's settings
-    int encoding = 1;      // caller encoding (settled by initLibrary)
-    int logEncoding = 1;   // encoding of the thread's log lines
-    std::string errorMsg;  // last error message, empty: no error
-    std::string errorExp;  // the message with an excerpt
+    LxConfig config;                // the thread's settings
+    int encoding = ENC_DEFAULT;     // caller encoding (settled by initLibrary)
+    int logEncoding = ENC_DEFAULT;  // encoding of the thread's log lines
+    std::string errorMsg;           // last error message, empty: no error
+    std::string errorExp;           // the message with an excerpt
     unsigned long errorPos = static_cast<unsigned long>(-1);
     // Lines logged while the channel is the buffer. The first logBufferHead
     // bytes are already trimmed away; getLogBuffer drops them before handing

@@ -20,24 +20,27 @@
 
 namespace Parlune {
 
-// Encoding ids.
-constexpr int ENC_DEFAULT = 1;
-constexpr int ENC_UTF8 = 2;
-constexpr int ENC_UTF16L = 3;
-constexpr int ENC_UTF16B = 4;
-constexpr int ENC_UTF32L = 5;
-constexpr int ENC_UTF32B = 6;
-constexpr int ENC_ASCII = 10;
-constexpr int ENC_CP932 = 11;
-constexpr int ENC_CP936 = 12;
-constexpr int ENC_CP949 = 13;
-constexpr int ENC_CP950 = 14;
-constexpr int ENC_LATIN1 = 30;
-constexpr int ENC_LATIN2 = 31;
-constexpr int ENC_LATIN9 = 32;
-constexpr int ENC_WIN874 = 50;   // named "win847" in encNames
-constexpr int ENC_WIN1250 = 51;  // 51 to 59: Windows 1250 to 1258
-constexpr int ENC_WIN1258 = 59;
+// Encoding ids: how a caller names the encoding of a text. The functions take
+// and hand back plain int; the names convert.
+enum EncodingId : int {
+    ENC_DEFAULT = 1,   // no encoding named: the settings' or the locale's choice
+    ENC_UTF8 = 2,      // UTF-8, the encoding every text is worked on in
+    ENC_UTF16L = 3,    // UTF-16, little endian
+    ENC_UTF16B = 4,    // UTF-16, big endian
+    ENC_UTF32L = 5,    // UTF-32, little endian
+    ENC_UTF32B = 6,    // UTF-32, big endian
+    ENC_ASCII = 10,    // 7-bit ASCII
+    ENC_CP932 = 11,    // Japanese (Shift JIS, Windows)
+    ENC_CP936 = 12,    // simplified Chinese (GBK)
+    ENC_CP949 = 13,    // Korean (unified Hangul)
+    ENC_CP950 = 14,    // traditional Chinese (Big5)
+    ENC_LATIN1 = 30,   // ISO 8859-1
+    ENC_LATIN2 = 31,   // ISO 8859-2
+    ENC_LATIN9 = 32,   // ISO 8859-15
+    ENC_WIN874 = 50,   // Windows 874, Thai; named "win847" in encNames
+    ENC_WIN1250 = 51,  // 51 to 59: Windows 1250 to 1258
+    ENC_WIN1258 = 59,  // Windows 1258, Vietnamese
+};
 
 // Encoding name (lower case) -> id; 24 entries, "default" included.
 extern const std::map<std::string, int> encNames;

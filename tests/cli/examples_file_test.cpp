@@ -10,13 +10,11 @@
 #include <vector>
 
 #include "cli/examples.h"
+#include "text/encoding.h"
 
 using namespace Parlune;
 
 namespace {
-
-constexpr int ENC_UTF8 = 2;
-constexpr int ENC_LATIN1 = 30;
 
 Poco::JSON::Array::Ptr itemsOf(const std::string& document) {
     Poco::JSON::Parser parser;

@@ -389,7 +389,7 @@ TEST(InterfaceStart, SetEncodingTakesIdsAndResolvesDefault) {
     onFreshThread([] {
         TempDir dir;
         start(dir);
-        for (int id : {WIN1252, ENC_UTF16L, ENC_UTF8, ENC_CP932, 999}) {
+        for (int id : std::initializer_list<int>{WIN1252, ENC_UTF16L, ENC_UTF8, ENC_CP932, 999}) {
             setEncoding(id);
             EXPECT_EQ(Parlune::encoding, id);
         }
