@@ -11,6 +11,7 @@
 #include <cstdlib>
 
 #include "engine/writers.h"
+#include "language/codes.h"
 #include "runtime/error.h"
 #include "text/globals.h"
 #include "text/textutil.h"
@@ -107,9 +108,9 @@ std::string dirExtension = "*";
 std::string replaceStr;
 std::string testType;
 double patternDist = 0.0;
-int matchType = 1;
-int oprType = 1;
-int resultFormat = 23;
+int matchType = Parlune::MODE_SCRIPT;
+int oprType = Parlune::OPR_MATCH;
+int resultFormat = Parlune::FORM_TEXT;
 bool runArgument = false;
 bool runExample = false;
 bool runMain = false;
@@ -263,13 +264,13 @@ std::string setOpt(const LxOptMap& options) {
             outFile = value;
             break;
         case OPT_NEAREST:
-            oprType = 1;
-            matchType = 2;
+            oprType = OPR_MATCH;
+            matchType = MODE_NEAREST;
             readDistance(value);
             break;
         case OPT_BLOCK:
-            oprType = 1;
-            matchType = 3;
+            oprType = OPR_MATCH;
+            matchType = MODE_BLOCK;
             readDistance(value);
             break;
         case OPT_EXAMPLE:
@@ -277,16 +278,16 @@ std::string setOpt(const LxOptMap& options) {
             runArgument = false;
             break;
         case OPT_CSV:
-            resultFormat = 21;
+            resultFormat = FORM_CSV;
             break;
         case OPT_JSON:
-            resultFormat = 22;
+            resultFormat = FORM_JSON;
             break;
         case OPT_VERBOSE:
             verboseResult = 1;
             break;
         case OPT_CONVERT:
-            oprType = 2;
+            oprType = OPR_CONVERT;
             break;
         case OPT_MAIN:
             runMain = true;
@@ -300,7 +301,7 @@ std::string setOpt(const LxOptMap& options) {
             dirRecursive = true;
             break;
         case OPT_PATH:
-            oprType = 3;
+            oprType = OPR_FOLDER;
             dirPath = value;
             break;
         case OPT_EXTENSION:

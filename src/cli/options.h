@@ -47,6 +47,13 @@ enum OptionId : std::int32_t {
     OPT_UNITTEST = 120,       // --unittest: run the named self-test
 };
 
+// The operations a command line can ask for (oprType).
+enum Operation : int {
+    OPR_MATCH = 1,    // match, replace or split a text (the default)
+    OPR_CONVERT = 2,  // -k: convert a file between encodings
+    OPR_FOLDER = 3,   // -p: search the files of a folder
+};
+
 // One row of the option table. The short and the long row of one option
 // share the id; "#" names the two positional rows.
 struct LxOption {
@@ -99,9 +106,9 @@ extern std::string dirExtension;  // extension mask of a folder search ("*")
 extern std::string replaceStr;    // replacement text
 extern std::string testType;      // name of the self-test to run
 extern double patternDist;        // minimum similarity of nearest and block searches
-extern int matchType;             // 1 script, 2 nearest search, 3 block comparison
-extern int oprType;               // 1 match/replace/split, 2 file conversion, 3 folder search
-extern int resultFormat;          // 21 CSV, 22 JSON, 23 human-readable
+extern int matchType;             // an EngineMode: script, nearest search or block comparison
+extern int oprType;               // an Operation
+extern int resultFormat;          // a ResultForm
 extern bool runArgument;
 extern bool runExample;
 extern bool runMain;

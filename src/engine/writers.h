@@ -20,10 +20,13 @@ std::string anyResultsToCSV(const LxResults& results, int encoding);
 // One JSON document {"results": [...]}.
 std::string anyResultsToJSON(const LxResults& results, int encoding);
 
-// The forms writeResults knows.
-constexpr int FORM_TEXT = 0;  // human-readable lines
-constexpr int FORM_CSV = 21;
-constexpr int FORM_JSON = 22;
+// The forms of a result document: the form writeResults writes and the form
+// the program prints its results in. Any other number is taken as FORM_TEXT.
+enum ResultForm : int {
+    FORM_CSV = 21,   // one CSV line per result (-u)
+    FORM_JSON = 22,  // one JSON document (-v)
+    FORM_TEXT = 23,  // human-readable lines, the program's default
+};
 
 // Writes the document of one of the forms above to the stream as it is made,
 // in pieces, with the bytes the matching function above hands back: a large
