@@ -25,7 +25,7 @@ LxAccess& LxAccess::operator=(const LxAccess& other) {
     cache.clear();
     cacheBegin = 0;
     cacheEnd = NPOS;
-    if (other.mode == 0) {
+    if (other.mode == ACCESS_STRING) {
         if (other.ownsText && other.text)
             text = new std::string(*other.text);
         else
@@ -37,7 +37,7 @@ LxAccess& LxAccess::operator=(const LxAccess& other) {
     // cheap; the window of a file without a size is copied with it (such a
     // file is never read a second time).
     ownsText = false;
-    mode = 1;
+    mode = ACCESS_FILE;
     if (other.wholeInWindow()) {
         cache = other.cache;
         cacheEnd = other.cacheEnd;
@@ -65,7 +65,7 @@ LxAccess& LxAccess::operator=(LxAccess&& other) noexcept {
     cache.swap(other.cache);
     path.swap(other.path);
     other.ownsText = false;
-    other.mode = 0;
+    other.mode = ACCESS_STRING;
     other.text = nullptr;
     other.file = -1;
     other.failedAt = NPOS;
@@ -78,7 +78,7 @@ LxAccess::~LxAccess() { reset(); }
 void LxAccess::reset() {
     if (file >= 0) ::close(file);
     if (ownsText && text) delete text;
-    mode = 0;
+    mode = ACCESS_STRING;
     text = nullptr;
     file = -1;
     failedAt = NPOS;
@@ -93,7 +93,7 @@ void LxAccess::assignString(const char* newText) {
     }
     text = new std::string(newText);
     ownsText = true;
-    mode = 0;
+    mode = ACCESS_STRING;
     dataSize = text->size();
 }
 
@@ -111,7 +111,7 @@ void LxAccess::assignString(const std::string* newText) {
     }
     text = const_cast<std::string*>(newText);
     ownsText = false;
-    mode = 0;
+    mode = ACCESS_STRING;
     dataSize = text->size();
 }
 
@@ -130,7 +130,7 @@ void LxAccess::assignFile(const std::string& filePath, std::uint64_t sizeLimit) 
         return;
     }
     file = fd;
-    mode = 1;
+    mode = ACCESS_FILE;
     path = filePath;
     ownsText = false;
     if (bytes > 0) {
@@ -153,7 +153,7 @@ void LxAccess::assignFile(const std::string& filePath, std::uint64_t sizeLimit) 
 }
 
 bool LxAccess::wholeInWindow() const {
-    return mode == 1 && unsized && failedAt == NPOS && cacheBegin == 0 && cache.size() == dataSize;
+    return mode == ACCESS_FILE && unsized && failedAt == NPOS && cacheBegin == 0 && cache.size() == dataSize;
 }
 
 std::uint64_t LxAccess::size() { return dataSize; }
@@ -200,7 +200,7 @@ void LxAccess::fillCache(std::uint64_t pos, std::uint64_t len) {
 }
 
 int LxAccess::get(std::uint64_t pos) {
-    if (mode == 0) {
+    if (mode == ACCESS_STRING) {
         if (!text || pos >= text->size()) return 0;
         return static_cast<unsigned char>((*text)[pos]);
     }
@@ -218,7 +218,7 @@ int LxAccess::get(std::uint64_t pos) {
 }
 
 std::string LxAccess::read() {
-    if (mode == 0) return text ? *text : std::string();
+    if (mode == ACCESS_STRING) return text ? *text : std::string();
     if (file < 0) return std::string();
     if (wholeInWindow()) return cache;
     std::string whole(dataSize, '\0');
@@ -233,7 +233,7 @@ std::string LxAccess::read() {
 std::string LxAccess::substr(std::uint64_t pos, std::uint64_t len) {
     clearError();
     if (failedAt != NPOS) reportFailure();  // a failed read stays the run's error
-    if (mode == 0) {
+    if (mode == ACCESS_STRING) {
         if (!text || pos >= text->size()) return std::string();
         return text->substr(pos, len);
     }
@@ -248,7 +248,7 @@ std::string LxAccess::substr(std::uint64_t pos, std::uint64_t len) {
 }
 
 std::uint64_t LxAccess::find(const std::string& needle, std::uint64_t start) {
-    if (mode == 0) {
+    if (mode == ACCESS_STRING) {
         if (!text) return NPOS;
         if (needle.empty()) return start <= text->size() ? start : NPOS;
         if (start >= text->size() || needle.size() > text->size() - start) return NPOS;
@@ -285,7 +285,7 @@ std::uint64_t LxAccess::find(const std::string& needle, std::uint64_t start) {
 }
 
 const char* LxAccess::window(std::uint64_t pos, std::uint64_t len, std::uint64_t& avail) {
-    if (mode == 0) {
+    if (mode == ACCESS_STRING) {
         if (!text || pos >= text->size()) {
             avail = 0;
             return "";
@@ -311,7 +311,7 @@ const char* LxAccess::window(std::uint64_t pos, std::uint64_t len, std::uint64_t
 }
 
 const char* LxAccess::windowBack(std::uint64_t pos, std::uint64_t& before) {
-    if (mode == 0) {
+    if (mode == ACCESS_STRING) {
         if (!text || pos >= text->size()) {
             before = 0;
             return "";
@@ -339,7 +339,7 @@ const char* LxAccess::windowBack(std::uint64_t pos, std::uint64_t& before) {
 }
 
 void LxAccess::view(const char*& data, std::uint64_t& begin, std::uint64_t& count) const {
-    if (mode == 0) {
+    if (mode == ACCESS_STRING) {
         data = text ? text->data() : "";
         begin = 0;
         count = text ? text->size() : 0;

@@ -16,22 +16,28 @@
 
 namespace Parlune {
 
+// How an accessor reaches its text (LxAccess::mode).
+enum AccessMode : std::uint8_t {
+    ACCESS_STRING = 0,  // a string in memory
+    ACCESS_FILE = 1,    // an open file, read through the window
+};
+
 // Every member reads and writes only the calling thread's error state and
 // reads none of its settings. After a short refill of a file every later
 // read past the window answers "end of text" and sets the refill's error
 // again.
 class LxAccess {
 public:
-    bool ownsText = false;          // `text` is a copy owned by this accessor
-    std::uint8_t mode = 0;          // 0 string mode, 1 file mode
-    std::string* text = nullptr;    // string mode: the text read
-    int file = -1;                  // file mode: the open file's descriptor (always owned); -1 for none
-    std::uint64_t dataSize = 0;     // size of the source, taken at assignment (less once a refill came back short)
-    std::uint64_t cacheBegin = 0;   // file offset of the first cached byte
-    std::uint64_t cacheEnd = 0;     // file offset of the last cached byte (inclusive)
-    std::string cache;              // the cached window of the file, reused by every refill
-    std::string path;               // file mode: the path, for the messages
-    std::uint64_t failedAt = NPOS;  // the position whose refill came back short; NPOS for none
+    bool ownsText = false;              // `text` is a copy owned by this accessor
+    std::uint8_t mode = ACCESS_STRING;  // an AccessMode
+    std::string* text = nullptr;        // string mode: the text read
+    int file = -1;                      // file mode: the open file's descriptor (always owned); -1 for none
+    std::uint64_t dataSize = 0;         // size of the source, taken at assignment (less once a refill came back short)
+    std::uint64_t cacheBegin = 0;       // file offset of the first cached byte
+    std::uint64_t cacheEnd = 0;         // file offset of the last cached byte (inclusive)
+    std::string cache;                  // the cached window of the file, reused by every refill
+    std::string path;                   // file mode: the path, for the messages
+    std::uint64_t failedAt = NPOS;      // the position whose refill came back short; NPOS for none
 
     // Standard window: WINDOW bytes, starting LOOK_BACK bytes before the
     // position that caused the refill (look-back for stepping back).

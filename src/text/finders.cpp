@@ -233,7 +233,7 @@ std::uint64_t findStrCase(const std::string& text, const std::string& needle, st
 }
 
 std::uint64_t findStrCase(LxAccess& text, const std::string& needle, std::uint64_t start) {
-    if (text.mode == 0) return text.text ? findStrCase(*text.text, needle, start) : NPOS;
+    if (text.mode == ACCESS_STRING) return text.text ? findStrCase(*text.text, needle, start) : NPOS;
     const std::uint64_t size = text.size();
     if (needle.empty()) return start < size ? start : NPOS;
     CaseNeedle n = prepareNeedle(needle);

@@ -143,7 +143,7 @@ std::string toString(char32_t cp) {
 // scan allocates nothing per code point.
 
 int getCPSize(LxAccess& text, std::uint64_t pos) {
-    if (text.mode == 0) return text.text ? getCPSize(*text.text, pos) : 1;
+    if (text.mode == ACCESS_STRING) return text.text ? getCPSize(*text.text, pos) : 1;
     std::uint64_t avail;
     const char* p = text.window(pos, 4, avail);
     return avail ? cpSizeOfByte(static_cast<unsigned char>(*p)) : 1;
@@ -156,7 +156,7 @@ char32_t getCP(LxAccess& text, std::uint64_t pos) {
 }
 
 int getCP(LxAccess& text, std::uint64_t pos, char32_t& cp) {
-    if (text.mode == 0) {
+    if (text.mode == ACCESS_STRING) {
         if (text.text) return getCP(*text.text, pos, cp);
         cp = 0;
         return 1;
@@ -175,7 +175,7 @@ int getCP(LxAccess& text, std::uint64_t pos, char32_t& cp) {
 }
 
 std::uint64_t getNextCP(LxAccess& text, std::uint64_t pos) {
-    if (text.mode == 0) return text.text ? getNextCP(*text.text, pos) : NPOS;
+    if (text.mode == ACCESS_STRING) return text.text ? getNextCP(*text.text, pos) : NPOS;
     const std::uint64_t size = text.dataSize;
     if (pos >= size) return NPOS;
     std::uint64_t next = pos + getCPSize(text, pos);
@@ -193,7 +193,7 @@ std::uint64_t getNextCP(LxAccess& text, std::uint64_t pos, std::uint64_t count) 
 }
 
 std::uint64_t getPrevCP(LxAccess& text, std::uint64_t pos) {
-    if (text.mode == 0) return text.text ? getPrevCP(*text.text, pos) : NPOS;
+    if (text.mode == ACCESS_STRING) return text.text ? getPrevCP(*text.text, pos) : NPOS;
     if (pos == 0) return NPOS;
     const std::uint64_t size = text.dataSize;
     if (pos == NPOS || pos > size) pos = size;

@@ -46,7 +46,7 @@ protected:
 TEST_F(Access, NewAccessorIsEmpty) {
     LxAccess a;
     EXPECT_FALSE(a.ownsText);
-    EXPECT_EQ(a.mode, 0);
+    EXPECT_EQ(a.mode, ACCESS_STRING);
     EXPECT_EQ(a.text, nullptr);
     EXPECT_EQ(a.file, -1);
     EXPECT_EQ(a.size(), 0u);
@@ -60,7 +60,7 @@ TEST_F(Access, AssignNullPointers) {
     a.assignString(static_cast<const char*>(nullptr));
     EXPECT_EQ(errorMsg, "unknown identifier, cannot assign null pointer");
     EXPECT_EQ(a.text, nullptr);
-    EXPECT_EQ(a.mode, 0);
+    EXPECT_EQ(a.mode, ACCESS_STRING);
     clearError();
     a.assignString("abc");
     ASSERT_NE(a.text, nullptr);
@@ -96,7 +96,7 @@ TEST_F(Access, MissingFile) {
     const std::string path = (dir / "no such file.txt").string();
     a.assignFile(path);
     EXPECT_EQ(errorMsg, "file error, cannot open file '" + path + "'");
-    EXPECT_EQ(a.mode, 0);
+    EXPECT_EQ(a.mode, ACCESS_STRING);
     EXPECT_EQ(a.file, -1);
     EXPECT_EQ(a.text, nullptr);
     clearError();
@@ -109,7 +109,7 @@ TEST_F(Access, SmallFile) {
     LxAccess a;
     a.assignFile(write("ten.txt", "0123456789"));
     EXPECT_EQ(errorMsg, ERR_NONE);
-    EXPECT_EQ(a.mode, 1);
+    EXPECT_EQ(a.mode, ACCESS_FILE);
     EXPECT_FALSE(a.ownsText);
     EXPECT_EQ(a.size(), 10u);
     EXPECT_EQ(a.cacheBegin, 0u);
@@ -335,7 +335,7 @@ TEST_F(Access, CopiesOwnTheirSources) {
     file->assignFile(path);
     LxAccess fileCopy;
     fileCopy = *file;
-    EXPECT_EQ(fileCopy.mode, 1);
+    EXPECT_EQ(fileCopy.mode, ACCESS_FILE);
     EXPECT_NE(fileCopy.file, file->file);
     delete file;
     EXPECT_EQ(fileCopy.size(), 9u);
@@ -359,11 +359,11 @@ TEST_F(Access, ReassigningReleasesThePreviousSource) {
     LxAccess a;
     a.assignString("first");
     a.assignFile(write("r.txt", "second"));
-    EXPECT_EQ(a.mode, 1);
+    EXPECT_EQ(a.mode, ACCESS_FILE);
     EXPECT_EQ(a.text, nullptr);
     a.assignString("third");
     EXPECT_EQ(a.file, -1);
-    EXPECT_EQ(a.mode, 0);
+    EXPECT_EQ(a.mode, ACCESS_STRING);
     EXPECT_EQ(a.substr(0, 10), "third");
     a.reset();
     EXPECT_EQ(a.text, nullptr);
@@ -388,7 +388,7 @@ TEST_F(Access, FileWithoutASizeIsReadWhole) {
     LxAccess a;
     a.assignFile("/proc/version");
     EXPECT_EQ(errorMsg, ERR_NONE);
-    EXPECT_EQ(a.mode, 1);
+    EXPECT_EQ(a.mode, ACCESS_FILE);
     EXPECT_EQ(a.size(), content.size());
     EXPECT_EQ(a.read(), content);
     EXPECT_EQ(a.find("version", 0), 6u);
