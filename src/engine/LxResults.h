@@ -9,6 +9,8 @@
 #include <utility>
 #include <vector>
 
+#include "language/codes.h"
+#include "runtime/settingValues.h"
 #include "text/encoding.h"
 
 namespace Parlune {
@@ -18,11 +20,11 @@ namespace Parlune {
 // goes through the members below, which keep the five lengths equal.
 class LxResults {
 public:
-    int encoding = ENC_UTF8;         // encoding id of texts and tags (UTF-8 until re-encoded for a caller)
-    int kind = 1;                    // 1 script results, 2 nearest results, 3 block result
-    int positionType = 1;            // copy of the positionType setting taken at the start of each run
-    std::vector<std::string> files;  // "" except in folder search
-    std::vector<std::string> texts;  // result texts
+    int encoding = ENC_UTF8;            // encoding id of texts and tags (UTF-8 until re-encoded for a caller)
+    int kind = MODE_SCRIPT;             // the EngineMode that made the results
+    int positionType = POSITIONS_NONE;  // copy of the positionType setting taken at the start of each run
+    std::vector<std::string> files;     // "" except in folder search
+    std::vector<std::string> texts;     // result texts
     std::vector<std::vector<std::uint64_t>> positions;  // {begin, end}, inclusive byte offsets
     std::vector<double> distances;                      // ratings; 0 for script results
     std::vector<std::string> tags;                      // tag of each result, "" when none

@@ -252,7 +252,7 @@ void writeHRF(const LxResults& results, ResultView& view, std::size_t i, Documen
     doc.put("] \"");
     doc.put(view.text(i));
     doc.put('"');
-    if (results.kind == 1) {
+    if (results.kind == MODE_SCRIPT) {
         const std::string& tag = view.tag(i);
         if (!tag.empty()) {
             doc.put(" tag:\"");
@@ -278,7 +278,7 @@ void writeCSV(const LxResults& results, ResultView& view, std::size_t i, Documen
     doc.put(',');
     putCsvField(doc, view.text(i));
     doc.put(',');
-    if (results.kind == 1)
+    if (results.kind == MODE_SCRIPT)
         putCsvQuoted(doc, view.tag(i));
     else
         putCsvField(doc, view.rating(i));
@@ -307,7 +307,7 @@ void writeJSON(const LxResults& results, ResultView& view, std::size_t i, Docume
     putJsonKey(doc, "result");
     putJsonString(doc, view.text(i));
     doc.put(",\n");
-    if (results.kind == 1) {
+    if (results.kind == MODE_SCRIPT) {
         putJsonKey(doc, "tag");
         putJsonString(doc, view.tag(i));
     } else {

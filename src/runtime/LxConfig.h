@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "runtime/settingValues.h"
 #include "text/encoding.h"
 
 namespace Parlune {
@@ -32,9 +33,9 @@ public:
     int encoding = ENC_DEFAULT;
     int logEncoding = ENC_DEFAULT;
     int maxFileSize = 1000;
-    int patternNearest = 2;
-    int patternBlock = 100;
-    int positionType = 1;
+    int patternNearest = MEASURE_LEVENSHTEIN_PREFIX;  // a SimilarityMeasure
+    int patternBlock = MEASURE_JARO;                  // a SimilarityMeasure
+    int positionType = POSITIONS_NONE;                // a PositionType
 
     std::string logChannel = "default";
     std::string pdfReader = "pdftotext";

@@ -65,10 +65,10 @@ void unitTestNearest() {
         "tests where we find occurrences in any tests what might be successful and Tests where tests when and why "
         "fail";
     static const NearestSearch searches[] = {
-        {2, "Test", 0.6, t1, "pattern levensthein plus word\n"},
-        {1, "Test", 0.7, t1, "\npattern levensthein word\n"},
-        {3, "tests where", 0.7, t3, "\npattern leven (phrase)\n"},
-        {100, "tests where", 0.7, t4, "\npattern Jaro (phrase)\n"},
+        {MEASURE_LEVENSHTEIN_PREFIX, "Test", 0.6, t1, "pattern levensthein plus word\n"},
+        {MEASURE_LEVENSHTEIN, "Test", 0.7, t1, "\npattern levensthein word\n"},
+        {MEASURE_LEVENSHTEIN_WINDOW, "tests where", 0.7, t3, "\npattern leven (phrase)\n"},
+        {MEASURE_JARO, "tests where", 0.7, t4, "\npattern Jaro (phrase)\n"},
     };
     for (const NearestSearch& search : searches) {
         config.patternNearest = search.patternNearest;
