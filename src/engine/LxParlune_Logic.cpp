@@ -13,6 +13,7 @@
 
 #include "engine/LxParlune.h"
 #include "language/codes.h"
+#include "language/numberFlags.h"
 #include "runtime/error.h"
 #include "runtime/helpers.h"
 #include "runtime/state.h"

@@ -4,6 +4,7 @@
 
 #include "engine/LxParlune.h"
 #include "language/LxCompile.h"
+#include "language/numberFlags.h"
 #include "runtime/error.h"
 #include "runtime/helpers.h"
 #include "runtime/print.h"

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "language/numberFlags.h"
 #include "runtime/startup.h"
 #include "text/globals.h"
 #include "text/numbers.h"

@@ -5,7 +5,6 @@
 #include <set>
 #include <string>
 
-#include "language/codes.h"
 #include "runtime/state.h"
 #include "text/digits.h"
 #include "text/utf8.h"
@@ -72,12 +71,12 @@ bool isAlphaNum(char32_t cp) {
     return cat == Poco::Unicode::UCP_LETTER || cat == Poco::Unicode::UCP_NUMBER;
 }
 
-bool isDigit(char32_t cp, bool* attr) {
+bool isDigit(char32_t cp, const NumberForm& form) {
     const DigitSets& sets = digitSets();
     if (config.translateDigits) convertDigit(cp);
-    if (attr && attr[ATTR_HEX]) return sets.hexChars.count(cp) != 0;
-    if (attr && attr[ATTR_OCT]) return sets.octChars.count(cp) != 0;
-    if (attr && attr[ATTR_BIN]) return sets.binChars.count(cp) != 0;
+    if (form.hex) return sets.hexChars.count(cp) != 0;
+    if (form.oct) return sets.octChars.count(cp) != 0;
+    if (form.bin) return sets.binChars.count(cp) != 0;
     return category(cp) == Poco::Unicode::UCP_NUMBER;
 }
 

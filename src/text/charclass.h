@@ -1,8 +1,10 @@
 #pragma once
 // Character classes of single code points: Unicode letter and number
-// categories, digits under the hex/oct/bin attribute flags, and the class ids
+// categories, digits of the hex/oct/bin number forms, and the class ids
 // used by the block, word and blank finders. Code points above U+10FFFF
 // belong to no Unicode category.
+
+#include "text/numberForm.h"
 
 namespace Parlune {
 
@@ -24,10 +26,10 @@ enum ClassId : unsigned short {
 bool isLetter(char32_t cp);
 // Whether it is in the letter or the number category.
 bool isAlphaNum(char32_t cp);
-// A digit: hexadecimal, octal or binary under ATTR_HEX, ATTR_OCT, ATTR_BIN of
-// attr (which may be null), else any Unicode number; translates the digits of
-// other scripts first when the thread's `translateDigits` is on.
-bool isDigit(char32_t cp, bool* attr);
+// A digit: hexadecimal, octal or binary in those forms, else any Unicode
+// number; translates the digits of other scripts first when the thread's
+// `translateDigits` is on.
+bool isDigit(char32_t cp, const NumberForm& form);
 // Whether the code point is in the class with the given ClassId; false
 // for an unknown id. Reads the thread's `sentenceEnd` and `separators`.
 bool isClass(char32_t cp, unsigned short classId);

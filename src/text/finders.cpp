@@ -9,7 +9,6 @@
 #include <emmintrin.h>
 #endif
 
-#include "language/codes.h"
 #include "runtime/state.h"
 #include "text/caseless.h"
 #include "text/charclass.h"
@@ -184,9 +183,9 @@ std::uint64_t lastNonBlankBefore(LxAccess& a, std::uint64_t pos) {
     return NPOS;
 }
 
-bool nextIsDigit(LxAccess& a, std::uint64_t next, bool* attr) {
+bool nextIsDigit(LxAccess& a, std::uint64_t next, const NumberForm& form) {
     if (next >= a.size()) return false;
-    return isDigit(getCP(a, next), attr);
+    return isDigit(getCP(a, next), form);
 }
 
 }  // namespace
@@ -358,25 +357,23 @@ std::uint64_t findFirstOf(LxAccess& text, std::uint64_t pos, std::vector<std::st
     return NPOS;
 }
 
-std::uint64_t findNumber(LxAccess& text, std::uint64_t pos, bool checkBefore, bool* attr) {
-    static bool noFlags[16] = {};
-    if (!attr) attr = noFlags;
+std::uint64_t findNumber(LxAccess& text, std::uint64_t pos, bool checkBefore, const NumberForm& form) {
     const std::uint64_t size = text.size();
     if (pos >= size) return NPOS;
     const LxConfig& cfg = config;
     const char32_t dp = cfg.decimalPoint, ts = cfg.thousandsSep, ps = cfg.posSign, ns = cfg.negSign;
-    const bool intFlag = attr[ATTR_INT], pureFlag = attr[ATTR_PURE];
+    const bool intFlag = form.whole, pureFlag = form.pure;
 
     if (checkBefore && pos > 0) {
         std::uint64_t q = getPrevCP(text, pos);
         if (q != NPOS) {
             char32_t b = getCP(text, q);
-            if (isDigit(b, attr)) return NPOS;  // inside a number
+            if (isDigit(b, form)) return NPOS;  // inside a number
             if (isLetter(b) || b == dp) {
                 if (!pureFlag && findEOS(text, q) == NPOS) return NPOS;
             } else if (b == ps || b == ns) {
                 std::uint64_t q2 = getPrevCP(text, q);
-                if (q2 != NPOS && !isDigit(getCP(text, q2), attr)) return NPOS;  // the number starts at that sign
+                if (q2 != NPOS && !isDigit(getCP(text, q2), form)) return NPOS;  // the number starts at that sign
             }
         }
     }
@@ -389,14 +386,14 @@ std::uint64_t findNumber(LxAccess& text, std::uint64_t pos, bool checkBefore, bo
         std::uint64_t len = static_cast<std::uint64_t>(getCP(text, q, c));
         const bool atStart = q == pos;
         bool accept = false;
-        if (isDigit(c, attr)) {
+        if (isDigit(c, form)) {
             accept = true;
             anyDigit = true;
         } else if (c == ps || c == ns) {
             accept = atStart;
         } else if (c == dp) {
             if (intFlag) {
-                if (atStart || nextIsDigit(text, q + len, attr)) return NPOS;
+                if (atStart || nextIsDigit(text, q + len, form)) return NPOS;
             } else if (pureFlag) {
                 if (atStart) return NPOS;
             } else if (!pointSeen) {
@@ -405,7 +402,7 @@ std::uint64_t findNumber(LxAccess& text, std::uint64_t pos, bool checkBefore, bo
             }
         } else if (c == ts) {
             if (atStart) return NPOS;
-            if (!pureFlag) accept = nextIsDigit(text, q + len, attr);
+            if (!pureFlag) accept = nextIsDigit(text, q + len, form);
         } else {
             if (atStart) return NPOS;
             if (pureFlag && isLetter(c)) return NPOS;
@@ -417,19 +414,17 @@ std::uint64_t findNumber(LxAccess& text, std::uint64_t pos, bool checkBefore, bo
     return anyDigit ? last : NPOS;
 }
 
-std::uint64_t findNumberBegin(LxAccess& text, std::uint64_t pos, bool* attr) {
+std::uint64_t findNumberBegin(LxAccess& text, std::uint64_t pos, const NumberForm& form) {
     if (pos == 0 || pos > text.size()) return NPOS;
-    static bool noFlags[16] = {};
-    if (!attr) attr = noFlags;
     const char32_t dp = config.decimalPoint, ps = config.posSign, ns = config.negSign;
-    const bool plainPoint = !attr[ATTR_INT] && !attr[ATTR_PURE] && dp != ps && dp != ns;
+    const bool plainPoint = !form.whole && !form.pure && dp != ps && dp != ns;
     std::uint64_t q = pos - 1;
     std::uint64_t begin = NPOS, end = NPOS;
     bool laterSameAsInside = false;  // the number found at begin reads on as from inside a number
     for (;;) {
         char32_t c;
         std::uint64_t len = static_cast<std::uint64_t>(getCP(text, q, c));
-        const bool digit = isDigit(c, attr);
+        const bool digit = isDigit(c, form);
         std::uint64_t e;
         if (digit && laterSameAsInside && q + len == begin) {
             // A digit right before a number that starts with a digit (or with
@@ -437,7 +432,7 @@ std::uint64_t findNumberBegin(LxAccess& text, std::uint64_t pos, bool* attr) {
             // second scan, so a walk back over a long number stays linear.
             e = end;
         } else {
-            e = findNumber(text, q, false, attr);
+            e = findNumber(text, q, false, form);
         }
         if (e == NPOS) break;
         begin = q;

@@ -9,6 +9,7 @@
 
 #include "text/LxAccess.h"
 #include "text/caseless.h"
+#include "text/numberForm.h"
 
 namespace Parlune {
 
@@ -62,19 +63,20 @@ std::uint64_t findMarkedBlock(LxAccess& text, std::uint64_t pos, const std::stri
 // strings starts (an empty string starts at pos); -1 for none.
 std::uint64_t findFirstOf(LxAccess& text, std::uint64_t pos, std::vector<std::string> strings);
 // The last byte of the number that starts at pos: an optional sign, digits
-// with thousands separators and at most one decimal point (none under
-// ATTR_INT or ATTR_PURE); digits as isDigit takes them under the flags of
-// attr (may be null). With checkBefore, -1 when pos lies inside a number or
-// right after a letter or decimal point (unless after a sentence end, or
-// under ATTR_PURE). -1 when no number starts there. Reads the thread's
-// `decimalPoint`, `thousandsSep`, `posSign`, `negSign` and `sentenceEnd`.
-std::uint64_t findNumber(LxAccess& text, std::uint64_t pos, bool checkBefore, bool* attr);
+// with thousands separators and at most one decimal point (none for a whole
+// or pure form); digits as isDigit takes them in the form. With checkBefore,
+// -1 when pos lies inside a number or right after a letter or decimal point
+// (unless after a sentence end, or in the pure form). -1 when no number
+// starts there. Reads the thread's `decimalPoint`, `thousandsSep`, `posSign`,
+// `negSign` and `sentenceEnd`. (The form taken from an operand's flags:
+// language/numberFlags.h.)
+std::uint64_t findNumber(LxAccess& text, std::uint64_t pos, bool checkBefore, const NumberForm& form);
 // The first byte of the number that ends right before pos: walking back
 // from pos - 1 while a number (findNumber without checkBefore) starts at
 // each code point, the earliest such start; -1 when none starts at pos - 1
 // or the number found there runs on into pos. Reads the settings findNumber
 // reads.
-std::uint64_t findNumberBegin(LxAccess& text, std::uint64_t pos, bool* attr);
+std::uint64_t findNumberBegin(LxAccess& text, std::uint64_t pos, const NumberForm& form);
 // The last byte of the run of code points of the run class (a ClassId) that
 // starts at pos; -1 when the run is empty, a code point of the run or stop
 // class stands before pos, or a code point of the stop class ends the run.

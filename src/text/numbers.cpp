@@ -11,7 +11,6 @@
 #include <limits>
 #include <sstream>
 
-#include "language/codes.h"
 #include "runtime/state.h"
 #include "text/digits.h"
 #include "text/textutil.h"
@@ -168,10 +167,11 @@ bool textHexToNum(const std::string& text, double& value) {
     }
 }
 
-bool textToNum(const std::string& text, double& value, bool* attr, char32_t decimalPoint, char32_t thousandsSep) {
-    if (attr && attr[ATTR_HEX]) return textHexToNum(text, value);
-    if (attr && attr[ATTR_OCT]) return textOctToNum(text, value);
-    if (attr && attr[ATTR_BIN]) return textBinToNum(text, value);
+bool textToNum(const std::string& text, double& value, const NumberForm& form, char32_t decimalPoint,
+               char32_t thousandsSep) {
+    if (form.hex) return textHexToNum(text, value);
+    if (form.oct) return textOctToNum(text, value);
+    if (form.bin) return textBinToNum(text, value);
     return textLxNumToNum(text, value, decimalPoint, thousandsSep);
 }
 
@@ -227,10 +227,10 @@ bool numFloatToText(double& value, std::string& text, std::size_t precision) {
     return numFloatToText(value, text, static_cast<int>(precision));
 }
 
-bool numToText(double& value, std::string& text, bool* attr) {
-    if (attr && attr[ATTR_HEX]) return numHexToText(value, text);
-    if (attr && attr[ATTR_OCT]) return numOctToText(value, text);
-    if (attr && attr[ATTR_BIN]) return numBinToText(value, text);
+bool numToText(double& value, std::string& text, const NumberForm& form) {
+    if (form.hex) return numHexToText(value, text);
+    if (form.oct) return numOctToText(value, text);
+    if (form.bin) return numBinToText(value, text);
     return numFloatToText(value, text);
 }
 

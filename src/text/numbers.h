@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <string>
 
+#include "text/numberForm.h"
+
 namespace Parlune {
 
 // A decimal number with the given decimal point and thousands separator (only
@@ -24,9 +26,9 @@ bool textOctToNum(const std::string& text, double& value);
 // Bare hexadecimal digits (no sign, no "0x"); false and NaN otherwise or
 // above 64 bits.
 bool textHexToNum(const std::string& text, double& value);
-// Dispatches on the operand flags ATTR_HEX, ATTR_OCT, ATTR_BIN (attr may be
-// null: decimal) to the parsers above.
-bool textToNum(const std::string& text, double& value, bool* attr, char32_t decimalPoint, char32_t thousandsSep);
+// Dispatches on the hex, oct and bin forms (none: decimal) to the parsers above.
+bool textToNum(const std::string& text, double& value, const NumberForm& form, char32_t decimalPoint,
+               char32_t thousandsSep);
 
 // The low 32 bits of the integer part in binary, as a signed number.
 bool numBinToText(double& value, std::string& text);
@@ -41,8 +43,8 @@ bool numFloatToText(double& value, std::string& text);
 // with the thread's `decimalPoint`.
 bool numFloatToText(double& value, std::string& text, int precision);
 bool numFloatToText(double& value, std::string& text, std::size_t precision);
-// Dispatches on ATTR_HEX, ATTR_OCT, ATTR_BIN (attr may be null: decimal).
-bool numToText(double& value, std::string& text, bool* attr);
+// Dispatches on the hex, oct and bin forms (none: decimal).
+bool numToText(double& value, std::string& text, const NumberForm& form);
 // The value in decimal, padded with zeros on the left to width digits.
 std::string intToFixText(std::uint64_t value, std::uint64_t width);
 

@@ -20,11 +20,11 @@ protected:
 };
 
 struct Flags {
-    bool attr[16] = {};
+    NumberForm form;
     Flags(bool hex, bool oct, bool bin) {
-        attr[4] = hex;
-        attr[5] = oct;
-        attr[6] = bin;
+        form.hex = hex;
+        form.oct = oct;
+        form.bin = bin;
     }
 };
 
@@ -82,7 +82,7 @@ TEST_F(CharClass, DigitsUnderFlags) {
         SCOPED_TRACE(std::to_string(c.cp) + (c.translate ? " translated" : ""));
         config.translateDigits = c.translate;
         char32_t cp = c.cp;
-        EXPECT_EQ(isDigit(cp, const_cast<bool*>(c.flags->attr)), c.want);
+        EXPECT_EQ(isDigit(cp, c.flags->form), c.want);
         EXPECT_EQ(cp, c.cp);
     }
 }

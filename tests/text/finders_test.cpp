@@ -70,17 +70,16 @@ Probe at(std::uint64_t (*fn)(LxAccess&, std::uint64_t), std::uint64_t pos) {
     return [fn, pos](LxAccess& a) { return fn(a, pos); };
 }
 
-struct Flags {
-    bool attr[16] = {};
-};
+using Flags = NumberForm;
 
-Flags flags(std::initializer_list<int> set) {
+// The parts of a number form the finders read.
+enum FormPart { INT, PURE, HEX };
+
+Flags flags(std::initializer_list<FormPart> set) {
     Flags f;
-    for (int i : set) f.attr[i] = true;
+    for (FormPart part : set) (part == INT ? f.whole : part == PURE ? f.pure : f.hex) = true;
     return f;
 }
-
-constexpr int INT = 2, PURE = 3, HEX = 4;
 
 }  // namespace
 
@@ -193,7 +192,7 @@ TEST_F(Finders, BlocksBlanksAndWords) {
 
 TEST_F(Finders, NumbersWithoutFlags) {
     Flags none = flags({});
-    bool* f = none.attr;
+    const Flags& f = none;
     struct Case {
         std::string text;
         std::uint64_t pos;
@@ -218,23 +217,22 @@ TEST_F(Finders, NumbersWithFlags) {
     Flags intF = flags({INT}), pureF = flags({PURE}), hexF = flags({HEX}), both = flags({INT, PURE});
     struct Case {
         std::string text;
-        bool* attr;
+        Flags attr;
         bool before;
         std::uint64_t want;
     };
     const std::vector<Case> cases = {
-        {"3.5", intF.attr, false, NONE}, {"3. ", intF.attr, false, 0},      {"1,234", intF.attr, false, 4},
-        {".5", intF.attr, false, NONE},  {"12ab", pureF.attr, false, NONE}, {"12,5", pureF.attr, false, 1},
-        {"12.5", pureF.attr, false, 1},  {"12 ab", pureF.attr, false, 1},   {"ff-1", hexF.attr, false, 1},
-        {"3.5", both.attr, false, NONE}, {"12,5", both.attr, false, 1},     {"12x", both.attr, false, NONE},
-        {"12x", intF.attr, false, 1},
+        {"3.5", intF, false, NONE},   {"3. ", intF, false, 0},    {"1,234", intF, false, 4}, {".5", intF, false, NONE},
+        {"12ab", pureF, false, NONE}, {"12,5", pureF, false, 1},  {"12.5", pureF, false, 1}, {"12 ab", pureF, false, 1},
+        {"ff-1", hexF, false, 1},     {"3.5", both, false, NONE}, {"12,5", both, false, 1},  {"12x", both, false, NONE},
+        {"12x", intF, false, 1},
     };
     for (const Case& c : cases)
         expectBoth(
             c.text, [&](LxAccess& a) { return findNumber(a, 0, c.before, c.attr); }, c.want);
     // With the pure flag a letter before the number does not reject it.
     expectBoth(
-        "a12", [&](LxAccess& a) { return findNumber(a, 1, true, pureF.attr); }, 2);
+        "a12", [&](LxAccess& a) { return findNumber(a, 1, true, pureF); }, 2);
     // Settings decide the separators and signs.
     config.decimalPoint = U',';
     config.thousandsSep = U'.';
@@ -243,9 +241,9 @@ TEST_F(Finders, NumbersWithFlags) {
     expectBoth(
         "\xE2\x88\x92"
         "1.234,5 x",
-        [&](LxAccess& a) { return findNumber(a, 0, false, none.attr); }, 9);
+        [&](LxAccess& a) { return findNumber(a, 0, false, none); }, 9);
     expectBoth(
-        "-5", [&](LxAccess& a) { return findNumber(a, 0, false, none.attr); }, NONE);
+        "-5", [&](LxAccess& a) { return findNumber(a, 0, false, none); }, NONE);
 }
 
 TEST_F(Finders, NumberBegin) {
@@ -257,12 +255,12 @@ TEST_F(Finders, NumberBegin) {
                                        {"12", 2, 0},
                                        {"x -4 y", 4, 2}})
         expectBoth(
-            c.text, [&](LxAccess& a) { return findNumberBegin(a, c.pos, none.attr); }, c.want);
+            c.text, [&](LxAccess& a) { return findNumberBegin(a, c.pos, none); }, c.want);
 }
 
 TEST_F(Finders, NumberBeginMatchesTheWalkBackRule) {
     // The rule written out plainly: walk back while a number starts there.
-    auto reference = [](LxAccess& a, std::uint64_t p, bool* attr) -> std::uint64_t {
+    auto reference = [](LxAccess& a, std::uint64_t p, const Flags& attr) -> std::uint64_t {
         if (p == 0) return NONE;
         std::uint64_t q = p - 1, begin = NONE, end = NONE;
         for (;;) {
@@ -291,8 +289,7 @@ TEST_F(Finders, NumberBeginMatchesTheWalkBackRule) {
         a.assignString(&text);
         for (Flags& f : flagSets) {
             for (std::uint64_t p = 0; p <= text.size(); ++p)
-                ASSERT_EQ(findNumberBegin(a, p, f.attr), reference(a, p, f.attr))
-                    << testing::PrintToString(text) << " at " << p;
+                ASSERT_EQ(findNumberBegin(a, p, f), reference(a, p, f)) << testing::PrintToString(text) << " at " << p;
         }
     }
     config.decimalPoint = U'.';
@@ -301,9 +298,9 @@ TEST_F(Finders, NumberBeginMatchesTheWalkBackRule) {
     const std::string text = "x " + digits + "." + digits + " y";
     Flags none = flags({});
     expectBoth(
-        text, [&](LxAccess& a) { return findNumberBegin(a, text.size() - 2, none.attr); }, 2);
+        text, [&](LxAccess& a) { return findNumberBegin(a, text.size() - 2, none); }, 2);
     expectBoth(
-        text, [&](LxAccess& a) { return findNumberBegin(a, text.size() - 3, none.attr); }, NONE);
+        text, [&](LxAccess& a) { return findNumberBegin(a, text.size() - 3, none); }, NONE);
 }
 
 TEST_F(Finders, MarkedBlocks) {
@@ -400,12 +397,12 @@ TEST_F(Finders, StringAndFileModeAgreeEverywhere) {
         {"findBlank", findBlank},
         {"findWord", findWord},
         {"bom", [](LxAccess& a, std::uint64_t p) { return static_cast<std::uint64_t>(getBOMEncoding(a, p)); }},
-        {"number", [&](LxAccess& a, std::uint64_t p) { return findNumber(a, p, false, none.attr); }},
-        {"number checked", [&](LxAccess& a, std::uint64_t p) { return findNumber(a, p, true, none.attr); }},
-        {"number int", [&](LxAccess& a, std::uint64_t p) { return findNumber(a, p, true, intF.attr); }},
-        {"number pure", [&](LxAccess& a, std::uint64_t p) { return findNumber(a, p, true, pureF.attr); }},
-        {"number hex", [&](LxAccess& a, std::uint64_t p) { return findNumber(a, p, false, hexF.attr); }},
-        {"number begin", [&](LxAccess& a, std::uint64_t p) { return findNumberBegin(a, p, none.attr); }},
+        {"number", [&](LxAccess& a, std::uint64_t p) { return findNumber(a, p, false, none); }},
+        {"number checked", [&](LxAccess& a, std::uint64_t p) { return findNumber(a, p, true, none); }},
+        {"number int", [&](LxAccess& a, std::uint64_t p) { return findNumber(a, p, true, intF); }},
+        {"number pure", [&](LxAccess& a, std::uint64_t p) { return findNumber(a, p, true, pureF); }},
+        {"number hex", [&](LxAccess& a, std::uint64_t p) { return findNumber(a, p, false, hexF); }},
+        {"number begin", [&](LxAccess& a, std::uint64_t p) { return findNumberBegin(a, p, none); }},
         {"block", [](LxAccess& a, std::uint64_t p) { return findMarkedBlock(a, p, "{", "}", {"!"}, {"\""}); }},
         {"first of",
          [](LxAccess& a, std::uint64_t p) {
@@ -428,7 +425,7 @@ TEST_F(Finders, StringAndFileModeAgreeEverywhere) {
     // Spot checks on the fixture.
     EXPECT_EQ(findStrCase(mem, "strasse", 0), text.find("STRASSE"));
     EXPECT_EQ(findStrCase(file, "STRASSE", text.find("STRASSE") + 1), NONE);
-    EXPECT_EQ(findNumber(file, text.find("1,234"), true, none.attr), text.find("1,234") + 7);
+    EXPECT_EQ(findNumber(file, text.find("1,234"), true, none), text.find("1,234") + 7);
     EXPECT_EQ(findMarkedBlock(file, text.find('{'), "{", "}", {}, {"\""}), text.find("}}") + 1);
 }
 
@@ -466,6 +463,6 @@ TEST_F(Finders, LongBlankRunsBeforeAPositionInAFile) {
     LxAccess b;
     b.assignFile(other);
     EXPECT_EQ(testBOS(b, letter), NONE);
-    EXPECT_EQ(findNumberBegin(b, letter, flags({}).attr), NONE);
+    EXPECT_EQ(findNumberBegin(b, letter, flags({})), NONE);
     EXPECT_LE(a.cache.size(), LxAccess::WINDOW + LxAccess::LOOK_BACK);
 }

@@ -154,35 +154,35 @@ TEST_F(Numbers, TranslatedDigits) {
 }
 
 TEST_F(Numbers, SelectorsFollowFlagOrder) {
-    bool attr[16] = {};
+    NumberForm form;
     double v = 0;
-    attr[4] = attr[6] = true;  // hex wins over bin
-    EXPECT_TRUE(textToNum("11", v, attr, U'.', U','));
+    form.hex = form.bin = true;  // hex wins over bin
+    EXPECT_TRUE(textToNum("11", v, form, U'.', U','));
     EXPECT_EQ(v, 17);
-    attr[4] = false;
-    attr[5] = true;  // oct wins over bin
-    EXPECT_TRUE(textToNum("11", v, attr, U'.', U','));
+    form.hex = false;
+    form.oct = true;  // oct wins over bin
+    EXPECT_TRUE(textToNum("11", v, form, U'.', U','));
     EXPECT_EQ(v, 9);
-    attr[5] = false;
-    EXPECT_TRUE(textToNum("11", v, attr, U'.', U','));
+    form.oct = false;
+    EXPECT_TRUE(textToNum("11", v, form, U'.', U','));
     EXPECT_EQ(v, 3);
-    attr[6] = false;
-    EXPECT_TRUE(textToNum("1.234,5", v, attr, U',', U'.'));
+    form.bin = false;
+    EXPECT_TRUE(textToNum("1.234,5", v, form, U',', U'.'));
     EXPECT_EQ(v, 1234.5);
 
     std::string text;
     double x = 255.9;
-    attr[4] = attr[5] = attr[6] = true;
-    EXPECT_TRUE(numToText(x, text, attr));
+    form.hex = form.oct = form.bin = true;
+    EXPECT_TRUE(numToText(x, text, form));
     EXPECT_EQ(text, "FF");
-    attr[4] = false;
-    EXPECT_TRUE(numToText(x, text, attr));
+    form.hex = false;
+    EXPECT_TRUE(numToText(x, text, form));
     EXPECT_EQ(text, "377");
-    attr[5] = false;
-    EXPECT_TRUE(numToText(x, text, attr));
+    form.oct = false;
+    EXPECT_TRUE(numToText(x, text, form));
     EXPECT_EQ(text, "11111111");
-    attr[6] = false;
-    EXPECT_TRUE(numToText(x, text, attr));
+    form.bin = false;
+    EXPECT_TRUE(numToText(x, text, form));
     EXPECT_EQ(text, "255.9");
 }
 
