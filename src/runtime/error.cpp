@@ -47,7 +47,7 @@ const std::string ERR_SYSTEM = "system error";
 const std::string ERR_SOURCE = "invalid source";
 const std::string ERR_PARAMETER = "invalid parameter";
 
-std::atomic<int> logChannel{0};
+std::atomic<int> logChannel{LOG_NONE};
 std::mutex logMutex;
 std::ofstream fileChannel;
 
@@ -200,7 +200,7 @@ void setError(const std::string& message, unsigned long position, const std::str
 
 void log(const std::string& text, unsigned long a, unsigned long b) {
     const int channel = logChannel.load();
-    if (channel == 0) return;
+    if (channel == LOG_NONE) return;
     std::string line = text;
     if (a != NOT_REPORTED) {
         line += " at(" + printPosition(a);
@@ -211,15 +211,15 @@ void log(const std::string& text, unsigned long a, unsigned long b) {
     const int enc = logEncoding;
     line = toLogEncoding(line, enc);
     switch (channel) {
-    case 1: {
+    case LOG_STDOUT: {
         std::lock_guard<std::mutex> guard(logMutex);
         std::cout.write(line.data(), static_cast<std::streamsize>(line.size()));
         break;
     }
-    case 2:
+    case LOG_BUFFER:
         appendToBuffer(line, enc);
         break;
-    case 3: {
+    case LOG_FILE: {
         // Lines of different threads must not interleave in the file.
         std::lock_guard<std::mutex> guard(logMutex);
         fileChannel.write(line.data(), static_cast<std::streamsize>(line.size()));
@@ -232,15 +232,15 @@ void log(const std::string& text, unsigned long a, unsigned long b) {
 
 bool initLog(const std::string& name) {
     if (name == "default") {
-        logChannel = 0;
+        logChannel = LOG_NONE;
         return true;
     }
     if (name == "stdout") {
-        logChannel = 1;
+        logChannel = LOG_STDOUT;
         return true;
     }
     if (name == "buffer") {
-        logChannel = 2;
+        logChannel = LOG_BUFFER;
         LxThreadState& st = threadState();
         st.logBuffer.clear();
         st.logBufferHead = 0;
@@ -269,10 +269,10 @@ bool initLog(const std::string& name) {
         }
     }
     if (opened) {
-        logChannel = 3;
+        logChannel = LOG_FILE;
         return true;
     }
-    logChannel = 1;
+    logChannel = LOG_STDOUT;
     setError(ERR_FILE + ", cannot open log file " + name + "\n");
     return false;
 }

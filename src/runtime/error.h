@@ -53,9 +53,16 @@ extern thread_local std::string& errorMsg;
 extern thread_local std::string& errorExp;
 extern thread_local unsigned long& errorPos;
 
-// Process-wide log channel: 0 none, 1 standard output, 2 the thread's log
-// buffer, 3 the log file. logMutex is held while one line is written to
-// standard output or to the log file.
+// Where log lines go (logChannel).
+enum LogChannel : int {
+    LOG_NONE = 0,    // nowhere: the "default" setting
+    LOG_STDOUT = 1,  // standard output; also where lines go when the log file cannot be opened
+    LOG_BUFFER = 2,  // the thread's log buffer
+    LOG_FILE = 3,    // the log file
+};
+
+// Process-wide log channel, a LogChannel. logMutex is held while one line is
+// written to standard output or to the log file.
 extern std::atomic<int> logChannel;
 extern std::mutex logMutex;
 extern std::ofstream fileChannel;
