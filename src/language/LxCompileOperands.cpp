@@ -111,7 +111,7 @@ void LxCompile::setAttribute(const LxIndentifier& row) {
         setOperand();
     }
     LxOperand& operand = accessOperand();
-    if (row.id < 16) operand.attr[row.id] = true;
+    if (row.id <= ATTR_POSITIONAL) operand.attr[row.id] = true;
     for (int k = ATTR_AT; k <= ATTR_UNLESS; ++k) {
         if (operand.attr[k]) operand.attr[ATTR_POSITIONAL] = true;
     }

@@ -74,7 +74,8 @@ void LxCompile::closeOperator() {
     if (!operandPath.empty()) fail(ERR_NO_GROUP_END, scanPos);
     const LxOperator& statement = engine.code.back();
     const uint16_t kind = statement.operand.kind;
-    if (statement.id >= 16 || kind >= 7 || !oprParms[statement.id][kind]) fail(ERR_WRONG_OPERAND, oprPos);
+    if (statement.id > STMT_NULL || kind > KIND_LOGICAL || !oprParms[statement.id][kind])
+        fail(ERR_WRONG_OPERAND, oprPos);
     if (operandOpen) closeOperand();
     if (groupOpen) endGroup();
     operandPath.clear();

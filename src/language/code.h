@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "language/codes.h"
 #include "text/globals.h"
 
 namespace Parlune {
@@ -16,17 +17,17 @@ namespace Parlune {
 // by value.
 class LxOperand {
 public:
-    // 0 nothing, 1 text, 2 name, 3 number, 4 range, else an operand keyword code.
+    // The OperandCode: a literal (OPD_TEXT..OPD_RANGE) or an operand keyword's code.
     std::uint16_t id = 0;
-    // 0 none, 1 text, 2 name, 3 number, 4 range, 5 block, 6 logical.
+    // The OperandKind: the class of the code.
     std::uint16_t kind = 0;
     double valueLow = std::numeric_limits<double>::quiet_NaN();
     double valueHigh = std::numeric_limits<double>::quiet_NaN();
     std::string text;
     std::vector<LxOperand> operands;
-    // Flag k is set by the attribute keyword with code k; flag 15 is set
-    // whenever one of the flags 8 to 14 is set.
-    bool attr[16] = {};
+    // Indexed by AttributeFlag: flag k is set by the attribute keyword with
+    // code k; ATTR_POSITIONAL whenever one of ATTR_AT to ATTR_UNLESS is set.
+    bool attr[ATTR_POSITIONAL + 1] = {};
     double repeatLow = std::numeric_limits<double>::quiet_NaN();
     double repeatHigh = std::numeric_limits<double>::quiet_NaN();
 

@@ -41,7 +41,7 @@ std::string ctrlTempEnd;
 std::string ctrlConfig;
 std::vector<char32_t> ctrlEndPoints;
 
-std::bitset<7> oprParms[16];
+std::bitset<KIND_LOGICAL + 1> oprParms[STMT_NULL + 1];
 
 namespace {
 
@@ -90,7 +90,7 @@ void fillBase() {
     ctrlTempEnd = findIdentifier(GROUP_SYNTAX, SYN_TEMPLATE_END);
     ctrlConfig = findIdentifier(GROUP_SYNTAX, SYN_CONFIG);
     ctrlEndPoints = {getCP(ctrlNL, 0), getCP(ctrlCR, 0), getCP(ctrlSemicolon, 0)};
-    for (int i = 0; i <= STMT_NULL; ++i) oprParms[i] |= std::bitset<7>(kStatementMasks[i]);
+    for (int i = 0; i <= STMT_NULL; ++i) oprParms[i] |= std::bitset<KIND_LOGICAL + 1>(kStatementMasks[i]);
     initialized.store(true);
 }
 

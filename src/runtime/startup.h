@@ -7,12 +7,14 @@
 #include <string>
 #include <vector>
 
+#include "language/codes.h"
+
 namespace Parlune {
 
 // True once initBase has run in this process.
 extern std::atomic<bool> initialized;
 
-// Syntax strings taken from group 3 of the keyword table by initBase; empty
+// Syntax strings taken from the GROUP_SYNTAX rows of the keyword table by initBase; empty
 // before it runs.
 extern std::string ctrlInfinite;    // "@"
 extern std::string ctrlRangeBegin;  // "["
@@ -29,9 +31,9 @@ extern std::string ctrlConfig;      // "%"
 // Code points that end a template block: line feed, carriage return, ";".
 extern std::vector<char32_t> ctrlEndPoints;
 
-// Per statement code, bit k set: the statement accepts a root operand of
-// kind k (0 none, 1 text, 2 name, 3 number, 4 range, 5 block, 6 logical).
-extern std::bitset<7> oprParms[16];
+// Per StatementCode, bit k set: the statement accepts a root operand of the
+// OperandKind k.
+extern std::bitset<KIND_LOGICAL + 1> oprParms[STMT_NULL + 1];
 
 // Fills the process-wide tables above; runs once per process, also when
 // several threads call it at the same moment.

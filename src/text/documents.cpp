@@ -218,7 +218,7 @@ int getFileEncoding(std::string& fileSpec) {
     LxAccess text;
     text.assignString(&head);
     const int id = getBOMEncoding(text, 0);
-    return id == 1 ? encoding : id;
+    return id == ENC_DEFAULT ? encoding : id;
 }
 
 int getEncID(std::string& name) {
