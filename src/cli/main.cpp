@@ -102,7 +102,7 @@ void handleSignals() {
 // The setting of the thread that a three-state command-line flag sets when
 // it was given.
 void copyFlag(unsigned char flag, bool& setting) {
-    if (flag != 2) setting = flag != 0;
+    if (flag != Parlune::FLAG_NOT_GIVEN) setting = flag != Parlune::FLAG_OFF;
 }
 
 }  // namespace

@@ -120,11 +120,11 @@ bool showUsage = false;
 bool runReplace = false;
 bool runSplit = false;
 bool dirRecursive = false;
-unsigned char measureTime = 2;
-unsigned char verboseResult = 2;
-unsigned char debugCompile = 2;
-unsigned char debugRun = 2;
-unsigned char showCode = 2;
+unsigned char measureTime = Parlune::FLAG_NOT_GIVEN;
+unsigned char verboseResult = Parlune::FLAG_NOT_GIVEN;
+unsigned char debugCompile = Parlune::FLAG_NOT_GIVEN;
+unsigned char debugRun = Parlune::FLAG_NOT_GIVEN;
+unsigned char showCode = Parlune::FLAG_NOT_GIVEN;
 unsigned char exitStatus = 0;
 
 namespace {
@@ -284,7 +284,7 @@ std::string setOpt(const LxOptMap& options) {
             resultFormat = FORM_JSON;
             break;
         case OPT_VERBOSE:
-            verboseResult = 1;
+            verboseResult = FLAG_ON;
             break;
         case OPT_CONVERT:
             oprType = OPR_CONVERT;
@@ -315,16 +315,16 @@ std::string setOpt(const LxOptMap& options) {
             runSplit = true;
             break;
         case OPT_TIME:
-            measureTime = 1;
+            measureTime = FLAG_ON;
             break;
         case OPT_DEBUG_COMPILE:
-            debugCompile = 1;
+            debugCompile = FLAG_ON;
             break;
         case OPT_DEBUG_RUN:
-            debugRun = 1;
+            debugRun = FLAG_ON;
             break;
         case OPT_SHOW_CODE:
-            showCode = 1;
+            showCode = FLAG_ON;
             break;
         case OPT_UNITTEST:
             runUnitTest = true;

@@ -47,6 +47,13 @@ enum OptionId : std::int32_t {
     OPT_UNITTEST = 120,       // --unittest: run the named self-test
 };
 
+// The three states of a command-line flag that may override a setting.
+enum FlagState : unsigned char {
+    FLAG_OFF = 0,        // turned off
+    FLAG_ON = 1,         // given on the command line
+    FLAG_NOT_GIVEN = 2,  // not given: the setting stays as the settings file has it
+};
+
 // The operations a command line can ask for (oprType).
 enum Operation : int {
     OPR_MATCH = 1,    // match, replace or split a text (the default)
@@ -118,8 +125,8 @@ extern bool showUsage;
 extern bool runReplace;
 extern bool runSplit;
 extern bool dirRecursive;
-// Three states: 2 not given, 1 given, 0 off. main copies a value other than 2
-// into the same-named setting of the thread.
+// Each a FlagState; main copies a value other than FLAG_NOT_GIVEN into the
+// same-named setting of the thread.
 extern unsigned char measureTime;
 extern unsigned char verboseResult;
 extern unsigned char debugCompile;
