@@ -233,3 +233,29 @@ for length in 1200 200 50; do
       "$(q "$PARLUNE") -c nearest$measure.cnf -f 0.8 -a phrase$length.txt -b shuffled$length.txt" 10
   done
 done
+# ----- File replace and split beside perl -----
+# The program writes its output file as the run goes on; perl's standard
+# output goes to a file. Both are compared byte for byte before the figures
+# count. Memory rows: the same over 100 MB.
+command -v perl > /dev/null || { echo "missing: perl" >&2; exit 1; }
+same_as_perl() {  # NAME OUR-OUTPUT-FILE PERL-COMMAND
+  bash -c "$3" > "$WORK/perl.out"
+  cmp -s "$2" "$WORK/perl.out" || { echo "$1: the output differs from perl's" >&2; exit 1; }
+  rm -f "$2" "$WORK/perl.out"
+}
+REPLACE_WORDS="\"matchEnd find(word); loop\""
+PERL_WORDS="perl -CSD -pe 's/\\p{L}+/X/g'"
+SPLIT_BLANKS="\"matchEnd find(' '); loop\""
+PERL_BLANKS="perl -pe 's/ /\\n/g'"
+row "-r X -b 10 MB words, matchEnd find(word) loop / perl s/\\p{L}+/X/g" \
+  "$PQ -r X -b w10.txt -d replaced.txt $REPLACE_WORDS" "$PERL_WORDS w10.txt"
+same_as_perl "-r X 10 MB" replaced.txt "$PERL_WORDS w10.txt"
+rss_row "-r X -b 100 MB words, peak RSS / perl" \
+  "$PQ -r X -b w100.txt -d replaced.txt $REPLACE_WORDS" "$PERL_WORDS w100.txt" 64
+same_as_perl "-r X 100 MB" replaced.txt "$PERL_WORDS w100.txt"
+row "-s -b 10 MB words, matchEnd find(' ') loop / perl s/ /\\n/g" \
+  "$PQ -s -b w10.txt -d split.txt $SPLIT_BLANKS" "$PERL_BLANKS w10.txt"
+same_as_perl "-s 10 MB" split.txt "$PERL_BLANKS w10.txt"
+rss_row "-s -b 100 MB words, peak RSS / perl" \
+  "$PQ -s -b w100.txt -d split.txt $SPLIT_BLANKS" "$PERL_BLANKS w100.txt" 64
+same_as_perl "-s 100 MB" split.txt "$PERL_BLANKS w100.txt"

@@ -11,6 +11,8 @@
 
 #include "cli/heldResults.h"
 #include "cli/options.h"
+#include "engine/folders.h"
+#include "engine/operations.h"
 #include "engine/writers.h"
 #include "runtime/error.h"
 #include "runtime/startup.h"
@@ -143,6 +145,10 @@ void runArguments() {
     }
 
     if (oprType == 3) {
+        if (!outFile.empty() && !Parlune::searchOutputApart(dirPath, dirExtension, dirRecursive, outFile)) {
+            exitStatus = 1;
+            return;
+        }
         out = runFileSearch();
         // A failed search is a failure with or without a script; one that
         // found nothing still ends with its line end.
@@ -202,11 +208,13 @@ void runArguments() {
                 printResults = true;
             }
         } else if (textFile != "stdin") {
+            // Nothing reads the results of a file replace or split but the
+            // count: the copy takes them as the run makes them.
             if (runReplace) {
-                obj->replaceFile(textFile, outFile, replaceStr, encText);
+                Parlune::replaceFileHandingOut(*obj, textFile, outFile, replaceStr, encText);
                 fileWritten = true;
             } else if (runSplit) {
-                obj->splitFile(textFile, outFile, encText);
+                Parlune::splitFileHandingOut(*obj, textFile, outFile, encText);
                 fileWritten = true;
             } else {
                 obj->matchFile(textFile, encText);

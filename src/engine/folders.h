@@ -43,6 +43,14 @@ private:
 // prints nothing.
 void printFiles(const std::string& folder, const std::string& mask, bool recursive);
 
+// Whether a folder search with these arguments may write its results to
+// `outFile`: not when that is one of the files the search reads (the same
+// file, reached by any name), nor when it would be made where the search
+// would read it (a later search would read the results as text): in a folder
+// the walk goes through, with a path the mask takes and a kind of file the
+// search reads. Sets the error "in- and out file must differ" when it may not.
+bool searchOutputApart(const std::string& folder, const std::string& mask, bool recursive, const std::string& outFile);
+
 // What a file run leaves beside the results, for callers that need the
 // file's own terms: the file's encoding and, for a file not in UTF-8, its
 // bytes and their UTF-8 form (the text the stored positions refer to).

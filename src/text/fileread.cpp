@@ -15,12 +15,26 @@ namespace {
 
 // The path a KnownRegularFile of this thread vouches for; null for none.
 thread_local const std::string* knownRegular = nullptr;
+// Where it is opened from when a folder walk holds its folder open: the
+// folder's descriptor (-1 for none) and the name in it.
+thread_local int knownFolder = -1;
+thread_local const char* knownName = nullptr;
 
 }  // namespace
 
 KnownRegularFile::KnownRegularFile(const std::string& path) { knownRegular = &path; }
 
-KnownRegularFile::~KnownRegularFile() { knownRegular = nullptr; }
+KnownRegularFile::KnownRegularFile(const std::string& path, int folderFd, const char* name) {
+    knownRegular = &path;
+    knownFolder = folderFd;
+    knownName = name;
+}
+
+KnownRegularFile::~KnownRegularFile() {
+    knownRegular = nullptr;
+    knownFolder = -1;
+    knownName = nullptr;
+}
 
 PathKind pathKind(const std::string& path) {
     struct stat status {};
@@ -34,7 +48,8 @@ int openRegularFile(const std::string& path, std::uint64_t& size, OpenFailure& w
     size = 0;
     why = OpenFailure::cannotOpen;
     if (path.empty()) return -1;
-    const PathKind kind = knownRegular != nullptr && *knownRegular == path ? PathKind::regular : pathKind(path);
+    const bool known = knownRegular != nullptr && *knownRegular == path;
+    const PathKind kind = known ? PathKind::regular : pathKind(path);
     if (kind == PathKind::other) {
         why = OpenFailure::notRegular;
         return -1;
@@ -45,7 +60,8 @@ int openRegularFile(const std::string& path, std::uint64_t& size, OpenFailure& w
     // not affected by the flag).
     int fd = -1;
     do {
-        fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+        constexpr int flags = O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK;
+        fd = known && knownFolder >= 0 ? ::openat(knownFolder, knownName, flags) : ::open(path.c_str(), flags);
     } while (fd < 0 && errno == EINTR);
     if (fd < 0) return -1;
     struct stat status {};

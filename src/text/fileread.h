@@ -39,6 +39,9 @@ int openRegularFile(const std::string& path, std::uint64_t& size, OpenFailure& w
 class KnownRegularFile {
 public:
     explicit KnownRegularFile(const std::string& path);
+    // The same, and the file is opened as `name` in the open folder
+    // `folderFd`, so that its whole path is not resolved again.
+    KnownRegularFile(const std::string& path, int folderFd, const char* name);
     ~KnownRegularFile();
     KnownRegularFile(const KnownRegularFile&) = delete;
     KnownRegularFile& operator=(const KnownRegularFile&) = delete;
