@@ -259,3 +259,26 @@ same_as_perl "-s 10 MB" split.txt "$PERL_BLANKS w10.txt"
 rss_row "-s -b 100 MB words, peak RSS / perl" \
   "$PQ -s -b w100.txt -d split.txt $SPLIT_BLANKS" "$PERL_BLANKS w100.txt" 64
 same_as_perl "-s 100 MB" split.txt "$PERL_BLANKS w100.txt"
+# --- start-up of a script with "~" ------------------------------------------
+# A script with "~" against the same script without it, over a file of one
+# byte: what "~" costs before the first byte is read (the case variants of
+# the script's letters). Runs of a few milliseconds are easily swayed by
+# other load, so the two commands take turns, TILDE_RUNS rounds (default
+# 200), and the medians are compared. Aim <= 1.3.
+printf 'a' > one.txt
+python3 - "${TILDE_RUNS:-200}" "${P[@]}" <<'PY'
+import os, statistics, sys, time
+rounds, program = int(sys.argv[1]), sys.argv[2:]
+commands = [program + ['-b', 'one.txt', "match find(~'abc')"], program + ['-b', 'one.txt', "match find('abc')"]]
+times = [[], []]
+out = os.open('out.txt', os.O_WRONLY | os.O_CREAT | os.O_TRUNC)
+for _ in range(rounds):
+    for i, command in enumerate(commands):
+        started = time.perf_counter()
+        pid = os.posix_spawn(command[0], command, os.environ, file_actions=[(os.POSIX_SPAWN_DUP2, out, 1)])
+        os.waitpid(pid, 0)
+        times[i].append(time.perf_counter() - started)
+a, b = (statistics.median(t) for t in times)
+print('%-58s parlune %.4f s, peer %.4f s, ratio %.2f' %
+      ("find(~'abc') over one byte / find('abc') (parlune)", a, b, a / b))
+PY

@@ -147,6 +147,11 @@ int main(int argc, char* argv[]) {
         }
     }
 
+    // The log file must not be opened over a file of the run (opening it
+    // empties it): named before the settings choose the log. A replace or
+    // split without -d writes beside its text file, under the name with "_".
+    const bool besideText = (runReplace || runSplit) && outFile.empty() && !textFile.empty();
+    Parlune::setRunFiles({sourceFile, textFile, outFile, configFile, besideText ? textFile + "_" : ""});
     Parlune::initLibrary(configFile, Parlune::encoding);
     if (hasError()) {
         Parlune::output(Parlune::errorMsg + "\n");

@@ -161,7 +161,9 @@ bool refuseBlockEngine(const LxParlune& engine) {
 bool runFileUtf8(LxParlune& engine, const std::string& path, int encoding, LxFileText& file, bool finalResults) {
     clearError();
     file = LxFileText();
-    engine.text.assignFile(path);
+    const std::uint64_t limit =
+        config.maxFileSize < 0 ? 0 : static_cast<std::uint64_t>(config.maxFileSize) * 1000000ULL;
+    engine.text.assignFile(path, limit);
     if (engine.text.mode != 1) return false;
     int chosen = encoding;
     if (encoding == ENC_DEFAULT) {
@@ -169,8 +171,6 @@ bool runFileUtf8(LxParlune& engine, const std::string& path, int encoding, LxFil
         if (chosen == ENC_DEFAULT) chosen = Parlune::encoding;
         if (chosen == ENC_DEFAULT) chosen = ENC_UTF8;
     }
-    const std::uint64_t limit =
-        config.maxFileSize < 0 ? 0 : static_cast<std::uint64_t>(config.maxFileSize) * 1000000ULL;
     if (engine.text.size() > limit) {
         setError(ERR_FILE + ", file too big to scan '" + path + "'");
         releaseText(engine);

@@ -855,9 +855,12 @@ const unsigned char* exactForms(int id) {
 
 // Target workers that write nothing (0 bytes) for a code point without an
 // exact form. Every Unicode scalar value has one in UTF-8, UTF-16 and UTF-32.
+// ASCII is this system's one byte per code point: U+0000 to U+00FF are the
+// bytes of the same value (as its decoder reads them); above that the low
+// 8 bits would stand for another character.
 struct StrictAscii {
     PARLUNE_INLINE int operator()(char32_t cp, unsigned char* out) const {
-        if (cp >= 0x80) return 0;
+        if (cp > 0xFF) return 0;
         out[0] = static_cast<unsigned char>(cp);
         return 1;
     }
@@ -994,9 +997,7 @@ ConvertStep strictByteMapped(std::string_view in, const PageTables* page, const 
     std::array<ConvertStop, 256> why{};
     bool asciiSame = true;
     for (int b = 0; b < 256; ++b) {
-        const char32_t cp = page == nullptr     ? (b < 0x80 ? char32_t(b) : INVALID)
-                            : page->len[b] == 1 ? page->single[b]
-                                                : INVALID;
+        const char32_t cp = page == nullptr ? char32_t(b) : page->len[b] == 1 ? page->single[b] : INVALID;
         unsigned char buf[4] = {0, 0, 0, 0};
         why[b] = ConvertStop::Invalid;
         if (isScalarValue(cp)) {

@@ -92,6 +92,29 @@ std::uint64_t readAt(int fd, char* into, std::uint64_t count, std::uint64_t offs
     return got;
 }
 
+bool readToEnd(int fd, std::uint64_t limit, std::string& into) {
+    constexpr std::uint64_t STEP = 1 << 16;
+    const std::uint64_t most = limit == UINT64_MAX ? limit : limit + 1;
+    into.clear();
+    std::uint64_t have = 0;
+    while (have < most) {
+        // Each read asks for as much as was read so far (at least one step),
+        // so a long file takes few reads and little copying.
+        const std::uint64_t ask = std::min({std::max(STEP, have), most - have, std::uint64_t(1) << 30});
+        into.resize(static_cast<std::size_t>(have + ask));
+        const ssize_t n = ::pread(fd, &into[have], static_cast<std::size_t>(ask), static_cast<off_t>(have));
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) {
+            into.resize(static_cast<std::size_t>(have));
+            return false;
+        }
+        if (n == 0) break;
+        have += static_cast<std::uint64_t>(n);
+    }
+    into.resize(static_cast<std::size_t>(have));
+    return true;
+}
+
 std::string notRegularMessage(const std::string& path) { return ERR_FILE + ", not a regular file '" + path + "'"; }
 
 }  // namespace Parlune

@@ -51,6 +51,12 @@ public:
 // the file or on a read error. Returns the number of bytes read.
 std::uint64_t readAt(int fd, char* into, std::uint64_t count, std::uint64_t offset);
 
+// Reads a file from its start to its end into `into`, for the regular files
+// that report size 0 and make their content as they are read (the files of
+// /proc): no more than limit + 1 bytes, so that a caller can tell a file
+// above its limit. False on a read error (`into` holds what was read).
+bool readToEnd(int fd, std::uint64_t limit, std::string& into);
+
 // The error text for a refused file, "file error, not a regular file 'path'".
 std::string notRegularMessage(const std::string& path);
 

@@ -573,8 +573,10 @@ TEST(Operations, ReplacementTheFilesEncodingCannotHoldIsRefused) {
          "file error, cannot convert the replacement: the character at byte 6 has no form in latin1", ""},
         {"behind bytes that are no UTF-8", "\xFF\xE2\x82\xAC", 30,
          "file error, cannot convert the replacement: the character at byte 1 has no form in latin1", ""},
-        {"e acute in ascii", "\xC3\xA9", 10,
-         "file error, cannot convert the replacement: the character at byte 0 has no form in ascii", ""},
+        // ascii carries one byte per code point: U+00E9 is byte E9, U+0100 has no form.
+        {"e acute in ascii", "\xC3\xA9", 10, "", "\xE9 und \xE9"},
+        {"A macron in ascii", "\xC3\xA9\xC4\x80", 10,
+         "file error, cannot convert the replacement: the character at byte 2 has no form in ascii", ""},
         {"e acute in latin1", "5\xC3\xA9", 30, "", "5\xE9 und 5\xE9"},
         {"euro in win1252", "5\xE2\x82\xAC", 53, "", "5\x80 und 5\x80"},
         // Bytes that are no UTF-8 are left out, as before.
