@@ -20,7 +20,7 @@
 #include <vector>
 
 #include "engine/LxParlune.h"
-#include "engine/folders.h"
+#include "engine/fileRun.h"
 #include "engine/rewrite.h"
 #include "runtime/error.h"
 #include "runtime/startup.h"
