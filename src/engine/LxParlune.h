@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "engine/LxResults.h"
+#include "engine/nearestSearch.h"
 #include "language/code.h"
 #include "language/codes.h"
 #include "text/LxAccess.h"
@@ -310,9 +311,5 @@ extern bool findJumpsOff;
 // caller's text back into the caller's encoding and position type
 // (reencode.cpp).
 void encodeResults(const std::string& callerText, const std::string& utf8Text, LxParlune& engine, int encoding);
-
-// Nearest and block search (algos.cpp).
-bool findNearest(const std::string& pattern, LxAccess& access, LxResults& results, double threshold);
-bool compareBlock(const std::string& pattern, LxAccess& access, LxResults& results, double threshold);
 
 }  // namespace Parlune

@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "engine/fileRun.h"
 #include "engine/folderWalk.h"
 #include "engine/writers.h"
 #include "runtime/error.h"

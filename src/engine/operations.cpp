@@ -20,18 +20,18 @@
 #include <vector>
 
 #include "engine/LxParlune.h"
-#include "engine/folders.h"
+#include "engine/fileRun.h"
 #include "engine/rewrite.h"
 #include "runtime/error.h"
 #include "runtime/startup.h"
 #include "runtime/state.h"
 #include "runtime/tempSettings.h"
+#include "text/alignedWalk.h"
 #include "text/encoding.h"
 #include "text/filewriter.h"
 #include "text/finders.h"
 #include "text/globals.h"
 #include "text/textutil.h"
-#include "text/utf8.h"
 
 namespace Parlune {
 
@@ -97,57 +97,31 @@ std::vector<Span> spansOf(const LxResults& results, std::uint64_t size, bool kee
     return kept;
 }
 
-// A code unit whose value lies beyond Unicode (and is not the decoder's mark
-// of an invalid sequence): the conversion to UTF-8 leaves it out.
-bool droppedUnit(char32_t cp) { return static_cast<std::int32_t>(cp) >= 0 && cp > 0x10FFFF; }
-
 // Moves sorted stretches of the UTF-8 form of a file onto the file's own
-// bytes, walking both texts one character at a time. A byte the file's code
-// page cannot read, and a unit beyond Unicode, has no counterpart in the
-// UTF-8 form (the conversion leaves it out), so it moves only the file's side. A stretch whose bounds
-// fall inside a character, or beyond what both texts hold, is dropped, and
-// so is one whose file bytes do not read back as the matched text: a
-// stretch is applied only where it is certain, never to the wrong bytes.
+// bytes, walking both texts side by side (LxAlignedWalk). A stretch whose
+// bounds fall inside a character, or beyond what both texts hold, is
+// dropped, and so is one whose file bytes do not read back as the matched
+// text: a stretch is applied only where it is certain, never to the wrong
+// bytes.
 std::vector<Span> toFileOffsets(const std::vector<Span>& spans, const std::string& bytes, const std::string& utf8,
                                 int encoding) {
     std::vector<Span> mapped;
     mapped.reserve(spans.size());
-    std::uint64_t b = 0;  // offset in the UTF-8 text
-    std::uint64_t s = 0;  // offset in the file's bytes
-    char32_t cp = 0;
+    LxAlignedWalk walk(bytes, utf8, encoding);
     // Advances the walk to the UTF-8 offset `target`; false when that offset
-    // is not the first byte of a character (or lies past the text).
+    // is not the first byte of a character (or lies past the text). The end
+    // of both texts is a place too.
     auto reach = [&](std::uint64_t target) {
-        while (b < target && b < utf8.size() && s < bytes.size()) {
-            std::uint64_t n = static_cast<std::uint64_t>(getCPSize(utf8, b));
-            if (n == 0) n = 1;
-            const std::uint64_t m = static_cast<std::uint64_t>(getCP(bytes, s, cp, encoding));
-            if (m == 0) {
-                ++s;
-                continue;
-            }
-            if (droppedUnit(cp)) {
-                s += m;
-                continue;
-            }
-            b += n;
-            s += m;
-        }
-        if (b == target) return true;
-        // The end of both texts is a place too.
-        return false;
+        while (walk.utf8Pos() < target && walk.atCharacter()) walk.step();
+        return walk.utf8Pos() == target;
     };
     for (const Span& span : spans) {
         if (!reach(span.begin)) continue;
         // Unreadable bytes in front of the match are not part of it.
-        while (s < bytes.size()) {
-            const std::uint64_t m = static_cast<std::uint64_t>(getCP(bytes, s, cp, encoding));
-            if (m != 0 && !droppedUnit(cp)) break;
-            s += m == 0 ? 1 : m;
-        }
-        const std::uint64_t fileBegin = s;
+        walk.skipDropped();
+        const std::uint64_t fileBegin = walk.textPos();
         if (!reach(span.begin + span.length)) continue;
-        const Span onFile{fileBegin, std::min<std::uint64_t>(s, bytes.size()) - fileBegin};
+        const Span onFile{fileBegin, std::min<std::uint64_t>(walk.textPos(), bytes.size()) - fileBegin};
         if (encToUtf8(std::string_view(bytes).substr(onFile.begin, onFile.length), encoding) !=
             std::string_view(utf8).substr(span.begin, span.length))
             continue;

@@ -1,6 +1,5 @@
 #include "engine/rewrite.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -11,6 +10,7 @@
 #include <utility>
 
 #include "runtime/error.h"
+#include "text/fileread.h"
 #include "text/globals.h"
 
 namespace Parlune {
@@ -35,7 +35,11 @@ FileRewrite::~FileRewrite() {
 bool FileRewrite::open() {
     if (opened_) return working();
     opened_ = true;
-    input_ = ::open(inPath_.c_str(), O_RDONLY | O_CLOEXEC);
+    // Through the shared reader: only a regular file is opened (the run read
+    // this one already; a path replaced by a FIFO since must not block).
+    std::uint64_t size = 0;
+    OpenFailure why = OpenFailure::none;
+    input_ = openRegularFile(inPath_, size, why);
     if (input_ < 0) {
         failure_ = Failure::InputOpen;
         return false;

@@ -13,11 +13,11 @@
 #include <utility>
 
 #include "engine/LxParlune.h"
-#include "engine/hugePages.h"
 #include "runtime/print.h"
 #include "runtime/state.h"
 #include "text/encoding.h"
 #include "text/globals.h"
+#include "text/hugePages.h"
 #include "text/numbers.h"
 #include "text/utf8.h"
 

@@ -114,6 +114,17 @@ bool initLibrary(const std::string& path, int encodingId) {
     if (!errorMsg.empty()) return false;
     initLog(config.logChannel);
     if (!errorMsg.empty()) return false;
+    // The settings take every id from 1 to 59, also those that name no
+    // encoding; every text would come out empty in such an encoding, errors
+    // included, so the thread does not start with one.
+    for (const auto& [key, id] : {std::pair<const char*, int>{"encoding", config.encoding},
+                                  std::pair<const char*, int>{"logEncoding", config.logEncoding}}) {
+        if (id != 1 && !isEncodingId(id)) {
+            setError(ERR_INVALID_CONFIG + ", wrong value for " + key + ": " + std::to_string(id) +
+                     " names no encoding");
+            return false;
+        }
+    }
     int caller;
     if (config.encoding != ENC_DEFAULT) {
         caller = config.encoding;

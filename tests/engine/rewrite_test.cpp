@@ -5,6 +5,7 @@
 #include "engine/rewrite.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -93,8 +94,15 @@ TEST(FileRewrite, FailuresLeaveTheOutputAndNameTheirCause) {
     };
     const std::string missing = (fs::path(folder.path()) / "missing.txt").string();
     const std::string noFolder = (fs::path(folder.path()) / "no/out.txt").string();
+    // Only a regular file is read as input: a folder is not, and a FIFO is
+    // refused without waiting for a writer.
+    support::ScratchFolder others("parlune-rewrite-other-");
+    const std::string fifo = others.file("fifo");
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
     const std::vector<Case> cases{
         {"input missing", missing, out.string(), {{1, 1}}, "file error, cannot open '" + missing + "'"},
+        {"input a folder", others.path(), out.string(), {{1, 1}}, "file error, cannot open '" + others.path() + "'"},
+        {"input a FIFO", fifo, out.string(), {{1, 1}}, "file error, cannot open '" + fifo + "'"},
         {"output in no folder", in.string(), noFolder, {{1, 1}}, "file error, cannot open '" + noFolder + "'"},
         {"input shorter than a stretch",
          in.string(),

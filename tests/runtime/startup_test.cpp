@@ -92,6 +92,31 @@ TEST(Startup, CallerAndLogEncodings) {
     }
 }
 
+// An id the settings accept but that names no encoding would make every
+// text of the thread empty, its error messages included: start-up refuses it
+// and keeps the encodings it had.
+TEST(Startup, SettingThatNamesNoEncodingIsRefused) {
+    support::ScratchFolder dir;
+    ASSERT_TRUE(initLibrary(settingsFile(dir), 3));
+    struct Case {
+        int setting, logSetting;
+        const char* message;
+    };
+    const std::vector<Case> cases = {
+        {7, 1, "invalid config setting, wrong value for encoding: 7 names no encoding"},
+        {20, 2, "invalid config setting, wrong value for encoding: 20 names no encoding"},
+        {2, 9, "invalid config setting, wrong value for logEncoding: 9 names no encoding"},
+        {1, 33, "invalid config setting, wrong value for logEncoding: 33 names no encoding"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.setting) + "/" + std::to_string(c.logSetting));
+        EXPECT_FALSE(initLibrary(settingsFile(dir, c.setting, c.logSetting), 5));
+        EXPECT_EQ(errorMsg, c.message);
+        EXPECT_EQ(encoding, 3);
+    }
+    ASSERT_TRUE(initLibrary(settingsFile(dir), 2));
+}
+
 TEST(Startup, ResetsErrorStateAndTemplateLevel) {
     support::ScratchFolder dir;
     setError("something failed", 3, "abcdef");
