@@ -44,23 +44,23 @@ std::unique_ptr<Poco::TextEncoding> makeWorker(int id) {
         return std::make_unique<Poco::Latin9Encoding>();
     case ENC_WIN874:
         return std::make_unique<Poco::Windows874Encoding>();
-    case 51:
+    case ENC_WIN1250:
         return std::make_unique<Poco::Windows1250Encoding>();
-    case 52:
+    case ENC_WIN1251:
         return std::make_unique<Poco::Windows1251Encoding>();
-    case 53:
+    case ENC_WIN1252:
         return std::make_unique<Poco::Windows1252Encoding>();
-    case 54:
+    case ENC_WIN1253:
         return std::make_unique<Poco::Windows1253Encoding>();
-    case 55:
+    case ENC_WIN1254:
         return std::make_unique<Poco::Windows1254Encoding>();
-    case 56:
+    case ENC_WIN1255:
         return std::make_unique<Poco::Windows1255Encoding>();
-    case 57:
+    case ENC_WIN1256:
         return std::make_unique<Poco::Windows1256Encoding>();
-    case 58:
+    case ENC_WIN1257:
         return std::make_unique<Poco::Windows1257Encoding>();
-    case 59:
+    case ENC_WIN1258:
         return std::make_unique<Poco::Windows1258Encoding>();
     default:
         return nullptr;

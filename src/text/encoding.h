@@ -42,7 +42,14 @@ enum EncodingId : int {
     ENC_LATIN2 = 31,   // ISO 8859-2
     ENC_LATIN9 = 32,   // ISO 8859-15
     ENC_WIN874 = 50,   // Windows 874, Thai; named "win847" in encNames
-    ENC_WIN1250 = 51,  // 51 to 59: Windows 1250 to 1258
+    ENC_WIN1250 = 51,  // Windows 1250, Central European
+    ENC_WIN1251 = 52,  // Windows 1251, Cyrillic
+    ENC_WIN1252 = 53,  // Windows 1252, Western European
+    ENC_WIN1253 = 54,  // Windows 1253, Greek
+    ENC_WIN1254 = 55,  // Windows 1254, Turkish
+    ENC_WIN1255 = 56,  // Windows 1255, Hebrew
+    ENC_WIN1256 = 57,  // Windows 1256, Arabic
+    ENC_WIN1257 = 58,  // Windows 1257, Baltic
     ENC_WIN1258 = 59,  // Windows 1258, Vietnamese
 };
 

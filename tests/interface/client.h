@@ -16,9 +16,8 @@
 
 namespace client {
 
-// Windows-1252, a code page whose characters all take one byte (one of the
-// ids 51 to 59 of Windows 1250 to 1258).
-inline constexpr int WIN1252 = Parlune::ENC_WIN1250 + 2;
+// Windows-1252, a code page whose characters all take one byte.
+inline constexpr int WIN1252 = Parlune::ENC_WIN1252;
 
 // A temporary folder removed with the object.
 using TempDir = support::ScratchFolder;

@@ -782,7 +782,7 @@ TEST(EncodingStrict, ByteSourcesAgreeWithByteByByteAtEveryOffset) {
     std::srand(88);
     const unsigned char high[] = {0xE9, 0xFC, 0x81, 0xA4, 0x80};
     for (const auto& [src, dst] : std::vector<std::pair<int, int>>{
-             {ENC_LATIN1, ENC_UTF8}, {ENC_WIN1250 + 2, ENC_UTF8}, {ENC_LATIN1, ENC_UTF16L}, {ENC_LATIN1, ENC_ASCII}}) {
+             {ENC_LATIN1, ENC_UTF8}, {ENC_WIN1252, ENC_UTF8}, {ENC_LATIN1, ENC_UTF16L}, {ENC_LATIN1, ENC_ASCII}}) {
         for (int round = 0; round < 300; ++round) {
             std::string text(static_cast<std::size_t>(std::rand() % 40), 'a');
             for (char& ch : text) {
