@@ -14,6 +14,7 @@
 #include "engine/folders.h"
 #include "engine/operations.h"
 #include "engine/writers.h"
+#include "language/codes.h"
 #include "runtime/error.h"
 #include "runtime/startup.h"
 #include "runtime/state.h"
@@ -28,37 +29,26 @@ Parlune::LxParlune* obj = nullptr;
 
 namespace {
 
-constexpr int ENC_DEFAULT = 1;
-constexpr int ENC_UTF8 = 2;
-constexpr int FORMAT_CSV = 21;
-constexpr int FORMAT_JSON = 22;
-
 bool hasError() { return Parlune::errorMsg != Parlune::ERR_NONE; }
 
 // A UTF-8 text in the thread's encoding, as the result text is kept.
 std::string toThread(const std::string& utf8) {
     const int target = Parlune::encoding;
-    return target == ENC_DEFAULT || target == ENC_UTF8 ? utf8 : Parlune::utf8ToEnc(utf8, target);
+    return target == Parlune::ENC_DEFAULT || target == Parlune::ENC_UTF8 ? utf8 : Parlune::utf8ToEnc(utf8, target);
 }
 
 std::string formatResults(const Parlune::LxResults& results) {
-    if (resultFormat == FORMAT_JSON) return Parlune::anyResultsToJSON(results, Parlune::encoding);
-    if (resultFormat == FORMAT_CSV) return Parlune::anyResultsToCSV(results, Parlune::encoding);
+    if (resultFormat == Parlune::FORM_JSON) return Parlune::anyResultsToJSON(results, Parlune::encoding);
+    if (resultFormat == Parlune::FORM_CSV) return Parlune::anyResultsToCSV(results, Parlune::encoding);
     return Parlune::anyResultsToHRF(results, Parlune::encoding);
-}
-
-// The writers' name of the result form the settings ask for.
-int documentForm() {
-    if (resultFormat == FORMAT_JSON) return Parlune::FORM_JSON;
-    if (resultFormat == FORMAT_CSV) return Parlune::FORM_CSV;
-    return Parlune::FORM_TEXT;
 }
 
 // The script of the -a file in UTF-8, converted once from the file's
 // encoding. A leading byte order mark is no part of the script.
 std::string scriptToUtf8(const std::string& bytes, int fileEncoding) {
-    std::string script =
-        fileEncoding == ENC_UTF8 || fileEncoding == ENC_DEFAULT ? bytes : Parlune::encToUtf8(bytes, fileEncoding);
+    std::string script = fileEncoding == Parlune::ENC_UTF8 || fileEncoding == Parlune::ENC_DEFAULT
+                             ? bytes
+                             : Parlune::encToUtf8(bytes, fileEncoding);
     if (script.compare(0, 3, "\xEF\xBB\xBF") == 0) script.erase(0, 3);
     return script;
 }
@@ -104,7 +94,7 @@ bool readScriptFile(int& encSrc) {
     }
     // A file conversion copies the source file itself; only a script is
     // read here.
-    if (oprType != 2) {
+    if (oprType != Parlune::OPR_CONVERT) {
         std::string bytes;
         if (!Parlune::readFromFile(sourceFile, bytes)) {
             Parlune::setError(Parlune::pathKind(sourceFile) == Parlune::PathKind::other
@@ -164,13 +154,13 @@ struct TextRun {
 // The match, replace or split of the text given as an argument.
 void runOnText(TextRun& run, std::string& out) {
     if (runReplace) {
-        if (obj->replace(text, replaceStr, ENC_UTF8) && !obj->results.texts.empty())
+        if (obj->replace(text, replaceStr, Parlune::ENC_UTF8) && !obj->results.texts.empty())
             out = toThread(obj->results.texts[0]);
     } else if (runSplit) {
-        obj->split(text, ENC_UTF8);
+        obj->split(text, Parlune::ENC_UTF8);
         for (const std::string& piece : obj->results.texts) out += toThread(piece + "\n");
     } else {
-        obj->match(text, ENC_UTF8);
+        obj->match(text, Parlune::ENC_UTF8);
         run.printResults = true;
     }
 }
@@ -196,16 +186,16 @@ void runOnFile(int encText, TextRun& run) {
 bool runTextOperation(int encText, TextRun& run, std::string& out) {
     Parlune::clearError();
     // Every positional text is already UTF-8 (main converted it once).
-    if (matchType == 2 || matchType == 3)
-        obj = new Parlune::LxParlune(source, patternDist, matchType, ENC_UTF8);
+    if (matchType == Parlune::MODE_NEAREST || matchType == Parlune::MODE_BLOCK)
+        obj = new Parlune::LxParlune(source, patternDist, matchType, Parlune::ENC_UTF8);
     else
-        obj = new Parlune::LxParlune(source, ENC_UTF8);
+        obj = new Parlune::LxParlune(source, Parlune::ENC_UTF8);
     if (hasError()) {
         exitStatus = 1;
         return false;
     }
     Parlune::clearError();
-    if (!run.toOutFile && !runReplace && !runSplit && Parlune::encoding == ENC_UTF8) {
+    if (!run.toOutFile && !runReplace && !runSplit && Parlune::encoding == Parlune::ENC_UTF8) {
         run.held = std::make_unique<HeldResults>();
         HeldResults* keeper = run.held.get();
         obj->resultSink = [keeper](const Parlune::LxResults& results, std::size_t count) {
@@ -227,11 +217,11 @@ void writeOutput(const TextRun& run, std::string& out) {
         if (run.toOutFile) {
             out = formatResults(obj->results);
         } else if (run.held) {
-            run.held->write(obj->results, documentForm(), std::cout);
+            run.held->write(obj->results, resultFormat, std::cout);
         } else {
             // Straight to standard output as the document is made: a large
             // result set never has its document in memory whole.
-            Parlune::writeResults(obj->results, documentForm(), Parlune::encoding, std::cout);
+            Parlune::writeResults(obj->results, resultFormat, Parlune::encoding, std::cout);
         }
     }
 
@@ -242,9 +232,9 @@ void writeOutput(const TextRun& run, std::string& out) {
         }
         out.clear();
     }
-    if (obj != nullptr && oprType == 1) out += toThread(summaryLine(*obj));
+    if (obj != nullptr && oprType == Parlune::OPR_MATCH) out += toThread(summaryLine(*obj));
 
-    if (!out.empty() && (outFile.empty() || oprType == 1))
+    if (!out.empty() && (outFile.empty() || oprType == Parlune::OPR_MATCH))
         std::cout.write(out.data(), static_cast<std::streamsize>(out.size()));
     else if (!out.empty()) {
         if (!Parlune::saveFile(outFile, out)) {
@@ -260,24 +250,24 @@ void writeOutput(const TextRun& run, std::string& out) {
 void runArguments() {
     std::string out;
     Parlune::clearError();
-    int encSrc = ENC_DEFAULT;
-    int encText = ENC_DEFAULT;
+    int encSrc = Parlune::ENC_DEFAULT;
+    int encText = Parlune::ENC_DEFAULT;
     if (!readScriptFile(encSrc)) return;
 
     // Standard input is never read: a run over nothing would look like a
     // run that found nothing.
-    if (textFile == "stdin" && oprType == 1) {
+    if (textFile == "stdin" && oprType == Parlune::OPR_MATCH) {
         Parlune::setError(Parlune::ERR_FILE + ", standard input is not read, give the text as an argument or a file");
         exitStatus = 1;
         return;
     }
     if (!readTextFileEncoding(encText)) return;
 
-    if (oprType == 2) {
+    if (oprType == Parlune::OPR_CONVERT) {
         if (!Parlune::fileConvert(sourceFile, textFile, encSrc, encText)) exitStatus = 1;
         return;
     }
-    if (oprType == 3 && !searchFolder(out)) return;
+    if (oprType == Parlune::OPR_FOLDER && !searchFolder(out)) return;
 
     if (source.empty()) {
         exitStatus = 0;
@@ -288,12 +278,12 @@ void runArguments() {
     // results there, and nothing else: the summary goes to standard output,
     // as after a file replace or split, which writes its own output file.
     TextRun run;
-    run.toOutFile = !outFile.empty() && oprType == 1;
+    run.toOutFile = !outFile.empty() && oprType == Parlune::OPR_MATCH;
     if (run.toOutFile && !refuseOutputOverInput()) {
         exitStatus = 1;
         return;
     }
-    if (oprType == 1 && !runTextOperation(encText, run, out)) return;
+    if (oprType == Parlune::OPR_MATCH && !runTextOperation(encText, run, out)) return;
 
     if (hasError()) {
         exitStatus = 1;
@@ -305,17 +295,17 @@ void runArguments() {
 std::string runFileSearch() {
     Parlune::clearError();
     std::unique_ptr<Parlune::LxParlune> engine;
-    if (matchType == 2 || matchType == 3)
-        engine = std::make_unique<Parlune::LxParlune>(source, patternDist, matchType, ENC_UTF8);
+    if (matchType == Parlune::MODE_NEAREST || matchType == Parlune::MODE_BLOCK)
+        engine = std::make_unique<Parlune::LxParlune>(source, patternDist, matchType, Parlune::ENC_UTF8);
     else
-        engine = std::make_unique<Parlune::LxParlune>(source, ENC_UTF8);
+        engine = std::make_unique<Parlune::LxParlune>(source, Parlune::ENC_UTF8);
     if (hasError() || !engine->fileSearch(dirPath, dirExtension, dirRecursive)) {
         exitStatus = 1;
         return "";
     }
     if (!engine->isResult()) return "";
-    if (resultFormat == FORMAT_JSON) return engine->resultsToJSON(Parlune::encoding);
-    if (resultFormat == FORMAT_CSV) return engine->resultsToCSV(Parlune::encoding);
+    if (resultFormat == Parlune::FORM_JSON) return engine->resultsToJSON(Parlune::encoding);
+    if (resultFormat == Parlune::FORM_CSV) return engine->resultsToCSV(Parlune::encoding);
     return engine->resultsToHRF(Parlune::encoding);
 }
 
