@@ -20,6 +20,8 @@
 #include "engine/patternAlphabet.h"
 #include "engine/ratings.h"
 #include "engine/similarityBounds.h"
+#include "language/codes.h"
+#include "runtime/settingValues.h"
 #include "runtime/state.h"
 #include "text/caseless.h"
 #include "text/charclass.h"
@@ -31,11 +33,6 @@ namespace Parlune {
 
 namespace {
 
-// Class ids of the block finder: a letter, and a code point that is not one
-// of the separators of the settings.
-constexpr unsigned char RUN_LETTER = 8;
-constexpr unsigned char STOP_NOT_SEPARATOR = 19;
-
 // Appends the UTF-8 form of a code point (values beyond the Unicode range are
 // written as the single byte FF, as the converters write the invalid marker).
 void appendUtf8(std::string& out, char32_t cp) {
@@ -44,7 +41,7 @@ void appendUtf8(std::string& out, char32_t cp) {
 
 // The word walk of nearest search: where a word begins and ends, with the
 // same answers as the block finder gives for a run of letters ended by a
-// separator (findBlock with RUN_LETTER and STOP_NOT_SEPARATOR). ASCII code
+// separator (findBlock with CLASS_LETTER and CLASS_NOT_SEPARATOR). ASCII code
 // points are looked up in tables taken once per search from the thread's
 // settings, instead of building each one's UTF-8 text and comparing it with
 // every separator; any other code point goes the general way.
@@ -52,8 +49,8 @@ class WordWalk {
 public:
     explicit WordWalk(LxAccess& access) : access(access) {
         for (char32_t c = 0; c < 128; ++c) {
-            letter[c] = isClass(c, RUN_LETTER);
-            stop[c] = isClass(c, STOP_NOT_SEPARATOR);
+            letter[c] = isClass(c, CLASS_LETTER);
+            stop[c] = isClass(c, CLASS_NOT_SEPARATOR);
             rejects[c] = letter[c] || stop[c];
         }
     }
@@ -72,7 +69,7 @@ public:
                 const std::uint64_t prev = getPrevCP(access, p);
                 if (prev != NPOS) {
                     const char32_t cp = getCP(access, prev);
-                    if (isClass(cp, RUN_LETTER) || isClass(cp, STOP_NOT_SEPARATOR)) return NPOS;
+                    if (isClass(cp, CLASS_LETTER) || isClass(cp, CLASS_NOT_SEPARATOR)) return NPOS;
                 }
             }
         }
@@ -93,8 +90,8 @@ public:
             forget();
             char32_t cp = 0;
             const std::uint64_t len = static_cast<std::uint64_t>(getCP(access, q, cp));
-            if (!isClass(cp, RUN_LETTER)) {
-                if (q == p || isClass(cp, STOP_NOT_SEPARATOR)) return NPOS;
+            if (!isClass(cp, CLASS_LETTER)) {
+                if (q == p || isClass(cp, CLASS_NOT_SEPARATOR)) return NPOS;
                 break;
             }
             last = std::min(q + len, size) - 1;
@@ -205,9 +202,9 @@ private:
     // by the measure of this search.
     double rate(const char32_t* raw, const char32_t* up, std::size_t n) {
         switch (measure) {
-        case 1:
+        case MEASURE_LEVENSHTEIN:
             return leven.rating(patUpper.data(), patUpper.size(), up, n);
-        case 2:
+        case MEASURE_LEVENSHTEIN_PREFIX:
             return leven.rating(patUpper.data(), patUpper.size(), up, n) * prefixFactor(up, n);
         default:
             return jaroKernel.jaroWinkler(patRaw.data(), patUpper.data(), patRaw.size(), raw, up, n);
@@ -228,14 +225,14 @@ private:
         const double shorter = static_cast<double>(std::min(np, n));
         double bound = 1.0;
         switch (measure) {
-        case 1:
-        case 2:
-        case 3:
+        case MEASURE_LEVENSHTEIN:
+        case MEASURE_LEVENSHTEIN_PREFIX:
+        case MEASURE_LEVENSHTEIN_WINDOW:
             bound = 1.0 - (longer - shorter) / longer;
             break;
         default: {
             const double jaro = (shorter / static_cast<double>(np) + shorter / static_cast<double>(n) + 1.0) / 3.0;
-            bound = measure == 100 ? jaro : jaro + 0.4 * (1.0 - jaro);
+            bound = measure == MEASURE_JARO ? jaro : jaro + 0.4 * (1.0 - jaro);
             break;
         }
         }
@@ -328,8 +325,9 @@ bool NearestSearch::window() {
     // A pattern of very many distinct code points, beyond what the masks of
     // the bit-parallel table can hold in reasonable memory, is rated with
     // the row of counters instead.
-    const bool bitParallel = measure == 3 && bitLeven.assign(patIds, n, alphabet.size(), MAX_MASK_WORDS);
-    if (measure != 3) {
+    const bool bitParallel =
+        measure == MEASURE_LEVENSHTEIN_WINDOW && bitLeven.assign(patIds, n, alphabet.size(), MAX_MASK_WORDS);
+    if (measure != MEASURE_LEVENSHTEIN_WINDOW) {
         jaroMatcher.assign(patIds, n, alphabet.size());
     }
     counts.assign(patIds, n, alphabet.size());
@@ -412,12 +410,12 @@ bool NearestSearch::window() {
     auto ceiling = [&]() -> double {
         const std::size_t nb = tail - head;
         switch (measure) {
-        case 3: {
+        case MEASURE_LEVENSHTEIN_WINDOW: {
             std::uint64_t floor = levenDistanceFloor(n, nb, counts.common());
             if (haveDistance && lastDistance > 2 * moves) floor = std::max(floor, lastDistance - 2 * moves);
             return levenCeiling(floor, n, nb);
         }
-        case 100:
+        case MEASURE_JARO:
             return jaroCeiling(counts.common(), n, nb);
         default:
             return winklerCeiling(jaroCeiling(counts.common(), n, nb),
@@ -427,7 +425,7 @@ bool NearestSearch::window() {
     // The window's rating, as the measure gives it for the window's bytes.
     auto rating = [&]() -> double {
         const std::size_t nb = tail - head;
-        if (measure == 3) {
+        if (measure == MEASURE_LEVENSHTEIN_WINDOW) {
             lastDistance = bitParallel ? bitLeven.distance(ids.data() + head, nb)
                                        : leven.rowDistance(patUpper.data(), n, up.data() + head, nb);
             haveDistance = true;
@@ -442,7 +440,7 @@ bool NearestSearch::window() {
             jaroMatcher.count(ids.data() + head, nb, m, t);
             j = jaroRatingOf(m, t, n, nb);
         }
-        if (measure == 100) return j;
+        if (measure == MEASURE_JARO) return j;
         return winklerRatingOf(j, commonPrefix(patUpper.data(), n, up.data() + head, nb));
     };
 
@@ -486,19 +484,19 @@ void prepareResults(LxResults& results, int kind) {
 }  // namespace
 
 bool findNearest(const std::string& pattern, LxAccess& access, LxResults& results, double threshold) {
-    prepareResults(results, 2);
+    prepareResults(results, MODE_NEAREST);
     const double limit = roundThreshold(threshold);
     const int measure = config.patternNearest;
     switch (measure) {
-    case 1:
-    case 2:
-    case 102: {
+    case MEASURE_LEVENSHTEIN:
+    case MEASURE_LEVENSHTEIN_PREFIX:
+    case MEASURE_JARO_WINKLER_WORDS: {
         NearestSearch search(pattern, access, results, limit, measure);
         return search.words();
     }
-    case 3:
-    case 100:
-    case 101: {
+    case MEASURE_LEVENSHTEIN_WINDOW:
+    case MEASURE_JARO:
+    case MEASURE_JARO_WINKLER: {
         NearestSearch search(pattern, access, results, limit, measure);
         return search.window();
     }
@@ -508,12 +506,12 @@ bool findNearest(const std::string& pattern, LxAccess& access, LxResults& result
 }
 
 bool compareBlock(const std::string& pattern, LxAccess& access, LxResults& results, double threshold) {
-    prepareResults(results, 3);
+    prepareResults(results, MODE_BLOCK);
     const int measure = config.patternBlock;
     double rating = 0.0;
-    if (measure == 100 || measure == 101 || measure == 102) {
+    if (measure == MEASURE_JARO || measure == MEASURE_JARO_WINKLER || measure == MEASURE_JARO_WINKLER_WORDS) {
         const std::string whole = access.substr(0, access.size());
-        rating = measure == 100 ? jaroDistance(pattern, whole) : jaroWinklerDistance(pattern, whole);
+        rating = measure == MEASURE_JARO ? jaroDistance(pattern, whole) : jaroWinklerDistance(pattern, whole);
     }
     if (!(rating >= threshold)) return false;
     results.append(std::string(), "match", {0, 0}, rating, std::string());

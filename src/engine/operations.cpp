@@ -22,6 +22,7 @@
 #include "engine/LxParlune.h"
 #include "engine/fileRun.h"
 #include "engine/rewrite.h"
+#include "language/codes.h"
 #include "runtime/error.h"
 #include "runtime/startup.h"
 #include "runtime/state.h"
@@ -46,11 +47,11 @@ enum class RunFor { Match, Replace, Split };
 bool runEngine(LxParlune& engine, RunFor purpose, bool finalResults = false) {
     // Results are UTF-8 until they are re-encoded for a caller.
     engine.results.encoding = ENC_UTF8;
-    if (purpose != RunFor::Split && engine.mode == 2) {
+    if (purpose != RunFor::Split && engine.mode == MODE_NEAREST) {
         clearError();
         return findNearest(engine.source, engine.text, engine.results, engine.threshold);
     }
-    if (purpose == RunFor::Match && engine.mode == 3) {
+    if (purpose == RunFor::Match && engine.mode == MODE_BLOCK) {
         clearError();
         return compareBlock(engine.source, engine.text, engine.results, engine.threshold);
     }
@@ -150,7 +151,7 @@ bool sameFile(const std::string& inPath, const std::string& outPath) {
 // in-memory operations, which run the (absent) script of such an engine,
 // the file operations refuse it.
 bool refuseBlockEngine(const LxParlune& engine) {
-    if (engine.mode != 3) return false;
+    if (engine.mode != MODE_BLOCK) return false;
     clearError();
     setError(ERR_INVALID_CODE);
     return true;
@@ -164,7 +165,7 @@ bool runFileUtf8(LxParlune& engine, const std::string& path, int encoding, LxFil
     const std::uint64_t limit =
         config.maxFileSize < 0 ? 0 : static_cast<std::uint64_t>(config.maxFileSize) * 1000000ULL;
     engine.text.assignFile(path, limit);
-    if (engine.text.mode != 1) return false;
+    if (engine.text.mode != ACCESS_FILE) return false;
     int chosen = encoding;
     if (encoding == ENC_DEFAULT) {
         chosen = getBOMEncoding(engine.text, 0);

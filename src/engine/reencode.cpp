@@ -3,6 +3,7 @@
 // encoding, positions as the position type asks (none, byte offsets in the
 // caller's text, or character indexes).
 #include "engine/LxParlune.h"
+#include "runtime/settingValues.h"
 #include "text/alignedWalk.h"
 #include "text/encoding.h"
 #include "text/globals.h"
@@ -31,8 +32,8 @@ void mapPositions(const std::string& callerText, const std::string& utf8Text, Lx
         const std::uint64_t last = b + walk.utf8Length() - 1;
         std::vector<std::uint64_t>& pair = positions[k];
         if (pair.size() >= 2) {
-            const std::uint64_t mappedBegin = positionType == 2 ? s : c;
-            const std::uint64_t mappedEnd = positionType == 2 ? s + m - 1 : c;
+            const std::uint64_t mappedBegin = positionType == POSITIONS_BYTES ? s : c;
+            const std::uint64_t mappedEnd = positionType == POSITIONS_BYTES ? s + m - 1 : c;
             if (!open && pair[0] == b) {
                 pair[0] = mappedBegin;
                 if (pair[1] == last) {
@@ -57,15 +58,15 @@ void mapPositions(const std::string& callerText, const std::string& utf8Text, Lx
 void encodeResults(const std::string& callerText, const std::string& utf8Text, LxParlune& engine, int encoding) {
     LxResults& results = engine.results;
     const int positionType = results.positionType;
-    if (encoding != 2 && !results.files.empty()) {
+    if (encoding != ENC_UTF8 && !results.files.empty()) {
         for (std::string& found : results.texts) found = utf8ToEnc(found, encoding);
         for (std::string& resultTag : results.tags) resultTag = utf8ToEnc(resultTag, encoding);
-        if (positionType == 1)
+        if (positionType == POSITIONS_NONE)
             for (std::vector<std::uint64_t>& pair : results.positions)
                 for (std::uint64_t& bound : pair) bound = NOT_REPORTED;
     }
     results.encoding = encoding;
-    if (positionType == 1) return;
+    if (positionType == POSITIONS_NONE) return;
     if (!utf8Text.empty()) mapPositions(callerText, utf8Text, results, encoding, positionType);
 }
 

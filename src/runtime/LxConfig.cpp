@@ -56,12 +56,15 @@ struct IntSetting {
 };
 
 const IntSetting intSettings[] = {
-    {{"encoding", "encoding", &LxConfig::encoding}, true, 1, 59},
-    {{"logencoding", "logEncoding", &LxConfig::logEncoding}, true, 1, 59},
+    {{"encoding", "encoding", &LxConfig::encoding}, true, ENC_DEFAULT, ENC_WIN1258},
+    {{"logencoding", "logEncoding", &LxConfig::logEncoding}, true, ENC_DEFAULT, ENC_WIN1258},
     {{"maxfilesize", "maxFileSize", &LxConfig::maxFileSize}, false, 0, 0},
-    {{"patternnearest", "patternNearest", &LxConfig::patternNearest}, true, 1, 102},
-    {{"patternblock", "patternBlock", &LxConfig::patternBlock}, true, 1, 102},
-    {{"positiontype", "positionType", &LxConfig::positionType}, true, 1, 3},
+    {{"patternnearest", "patternNearest", &LxConfig::patternNearest},
+     true,
+     MEASURE_LEVENSHTEIN,
+     MEASURE_JARO_WINKLER_WORDS},
+    {{"patternblock", "patternBlock", &LxConfig::patternBlock}, true, MEASURE_LEVENSHTEIN, MEASURE_JARO_WINKLER_WORDS},
+    {{"positiontype", "positionType", &LxConfig::positionType}, true, POSITIONS_NONE, POSITIONS_CHARS},
 };
 
 const Setting<std::string> textSettings[] = {
