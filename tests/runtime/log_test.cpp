@@ -71,7 +71,7 @@ TEST_F(RuntimeLog, NoChannelWritesNothing) {
     ASSERT_TRUE(initLog("buffer"));
     log("kept", na, na);
     ASSERT_TRUE(initLog("default"));
-    EXPECT_EQ(logChannel.load(), 0);
+    EXPECT_EQ(logChannel.load(), LOG_NONE);
     log("lost", 1, 2);
     setError("also lost");
     EXPECT_EQ(getLogBuffer(), "kept\n");
@@ -112,18 +112,18 @@ TEST_F(RuntimeLog, LinesInTheLogEncoding) {
 
 TEST_F(RuntimeLog, ChannelNames) {
     ASSERT_TRUE(initLog("stdout"));
-    EXPECT_EQ(logChannel.load(), 1);
+    EXPECT_EQ(logChannel.load(), LOG_STDOUT);
     ASSERT_TRUE(initLog("buffer"));
-    EXPECT_EQ(logChannel.load(), 2);
+    EXPECT_EQ(logChannel.load(), LOG_BUFFER);
     ASSERT_TRUE(initLog("default"));
-    EXPECT_EQ(logChannel.load(), 0);
+    EXPECT_EQ(logChannel.load(), LOG_NONE);
     for (const std::string name : {"Default", "STDOUT", "Buffer", "nofile", ""}) {
         SCOPED_TRACE(name);
         ASSERT_TRUE(initLog("buffer"));
         clearError();
         EXPECT_FALSE(initLog(name));
         EXPECT_EQ(errorMsg, "file error, invalid log file name " + name + "\n");
-        EXPECT_EQ(logChannel.load(), 2);  // unchanged
+        EXPECT_EQ(logChannel.load(), LOG_BUFFER);  // unchanged
         // The error is logged through the channel still in force.
         EXPECT_EQ(getLogBuffer(), "error: file error, invalid log file name " + name + "\n\n");
     }
@@ -133,7 +133,7 @@ TEST_F(RuntimeLog, UnopenableLogFileFallsBackToStandardOutput) {
     const std::string name = dir + "/missing/folder/run.log";
     ASSERT_TRUE(initLog("buffer"));
     const std::string out = support::captureStdout([&] { EXPECT_FALSE(initLog(name)); });
-    EXPECT_EQ(logChannel.load(), 1);
+    EXPECT_EQ(logChannel.load(), LOG_STDOUT);
     EXPECT_EQ(errorMsg, "file error, cannot open log file " + name + "\n");
     EXPECT_EQ(out, "error: file error, cannot open log file " + name + "\n\n");
 }
@@ -150,7 +150,7 @@ TEST_F(RuntimeLog, StandardOutput) {
 TEST_F(RuntimeLog, LogFile) {
     const std::string name = dir + "/run.log";
     ASSERT_TRUE(initLog(name));
-    EXPECT_EQ(logChannel.load(), 3);
+    EXPECT_EQ(logChannel.load(), LOG_FILE);
     log("first", 1, na);
     // Selecting the same file again keeps logging to it.
     ASSERT_TRUE(initLog(name));
@@ -344,13 +344,13 @@ TEST_F(RuntimeLog, LogFileIsNoFileOfTheRun) {
         EXPECT_EQ(initLog(row.log), !row.refused);
         if (row.refused) {
             EXPECT_EQ(errorMsg, "file error, the log file cannot be '" + row.log + "'");
-            EXPECT_EQ(logChannel.load(), 2);
+            EXPECT_EQ(logChannel.load(), LOG_BUFFER);
             EXPECT_EQ(getLogBuffer(), "error: " + errorMsg + "\n");
             EXPECT_FALSE(std::filesystem::exists(later));
             EXPECT_EQ(support::readFile(data), "keep me\n");
         } else {
             EXPECT_EQ(errorMsg, "");
-            EXPECT_EQ(logChannel.load(), 3);
+            EXPECT_EQ(logChannel.load(), LOG_FILE);
         }
         initLog("default");
     }

@@ -82,7 +82,7 @@ TEST_F(BasicsSelfTest, ConfigTestPrintsTheSettingsAndPutsThemBack) {
         const std::string log = Parlune::getLogBuffer();
         EXPECT_NE(log.find("bee"), std::string::npos) << log;
         EXPECT_GE(selftest::occurrences(log, "bee"), 2u) << log;
-        Parlune::logChannel = 0;
+        Parlune::logChannel = Parlune::LOG_NONE;
     }
 }
 
@@ -180,7 +180,7 @@ TEST_F(BasicsSelfTest, LibTestMatchesInEveryStringTypeAndWritesAllFormats) {
         // setting was on before.
         EXPECT_NE(log.find("test16"), std::string::npos) << log;
         EXPECT_EQ(log.find("test32") != std::string::npos, debugRun) << log;
-        Parlune::logChannel = 0;
+        Parlune::logChannel = Parlune::LOG_NONE;
     }
 }
 

@@ -76,7 +76,7 @@ protected:
         // application folder in the scratch folder (blanks around it are
         // taken away by the tests).
         Parlune::encoding = 2;
-        Parlune::logChannel = 0;
+        Parlune::logChannel = Parlune::LOG_NONE;
         Parlune::config.appPath = "  " + app.string() + " ";
         Parlune::clearError();
     }
