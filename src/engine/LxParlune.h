@@ -270,7 +270,8 @@ public:
     struct LiteralJump {
         LiteralScan lead;
         LiteralScan run;
-        bool several = false;  // run holds the leading literals; else lead stands for it
+        bool several = false;        // run holds the leading literals; else lead stands for it
+        std::uint64_t headSpan = 0;  // the most bytes the leading literals but the last can cover
         LiteralScan& passes() { return several ? run : lead; }
     };
     std::unordered_map<const LxOperand*, LiteralJump> literalJumps;

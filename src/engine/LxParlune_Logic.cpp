@@ -16,6 +16,7 @@
 #include "runtime/error.h"
 #include "runtime/helpers.h"
 #include "runtime/state.h"
+#include "text/caseless.h"
 #include "text/charclass.h"
 #include "text/finders.h"
 #include "text/globals.h"
@@ -517,6 +518,8 @@ LxParlune::LiteralJump& LxParlune::literalJump(const LxOperand& operand) {
     jump.several = literals > 1;
     if (jump.several)
         for (std::size_t i = 0; i < literals; ++i) jump.run.add(subs[i].text, subs[i].attr[ATTR_CASE]);
+    for (std::size_t i = 0; i + 1 < literals; ++i)
+        jump.headSpan += subs[i].attr[ATTR_CASE] ? upperSpan(subs[i].text) : subs[i].text.size();
     return jump;
 }
 
@@ -551,34 +554,56 @@ void LxParlune::positionLogical(LxOperand& operand, LiteralJump* jump, std::uint
 // That is one code point on; with a plain leading operand of "find" it is
 // the next place where that operand matches, since every place stepped over
 // would fail its pass at once and, not moving, mark the operand unchanged
-// (the jump does the same). When "find" begins with several plain literals
-// it is the next place where they all match back to back: a pass in
-// between fails within them, and its undo leaves nothing behind but the
-// operand that matched last, which the next pass that matches a literal
-// sets again. Where they do not all match again, the jump goes to the last
-// place of the first literal, whose pass sets that operand as the steps
-// would. A place the steps could not land on is left to the steps. NPOS
-// when the text ends first.
+// (the jump does the same). A place the steps could not land on is left to
+// the steps. NPOS when the text ends first.
+//
+// When "find" begins with several plain literals the jump goes to the next
+// place where they all match back to back. A pass in between that matches
+// the first literals and fails on a later one moves, so it leaves the flag
+// as it was, and its undo leaves nothing behind but the operand that matched
+// last. Such a pass ends the find only where its literals reach the end of
+// the text with the flag set, which needs a place within the bytes the
+// literals before the last can cover from the end: those places are stepped.
+// Before them, where the literals do not all match again, the jump goes to
+// the last place of the first literal, whose pass sets the operand that
+// matched last as the steps would, and from there on to the stepped end.
+// The flag is set as the skipped passes would set it: by a place where the
+// first literal fails.
 std::uint64_t LxParlune::nextPassStart(LxOperand& operand, LiteralJump* jump, bool blockLead) {
     std::uint64_t next = position;
     movePos(1, next);
-    if ((jump != nullptr || blockLead) && next != NPOS) {
-        std::uint64_t found;
-        if (jump != nullptr) {
-            found = jump->passes().find(text, next);
-            if (found == NPOS && jump->several) found = jump->lead.findLast(text, next);
-        } else {
-            found = findLead(text, operand.operands[0], next);
-        }
+    if (next == NPOS || (jump == nullptr && !blockLead)) return next;
+    if (jump == nullptr || !jump->several) {
+        const std::uint64_t found =
+            jump != nullptr ? jump->lead.find(text, next) : findLead(text, operand.operands[0], next);
         if (found == NPOS) {
             operand.posUnchanged = true;
-            next = NPOS;
-        } else if (found != next && (blockLead || onStepPath(text, next, found))) {
+            return NPOS;
+        }
+        if (found != next && (blockLead || onStepPath(text, next, found))) {
             operand.posUnchanged = true;
-            next = found;
+            return found;
+        }
+        return next;
+    }
+    const std::uint64_t size = text.size();
+    const std::uint64_t tail = size > jump->headSpan ? size - jump->headSpan : 0;
+    if (next >= tail) return next;
+    std::uint64_t target = jump->run.find(text, next);
+    if (target == NPOS || target >= tail) {
+        target = jump->lead.findLast(text, next, tail);
+        if (target == NPOS) {
+            // No pass before the stepped end matches a literal: the first
+            // place the steps reach from there.
+            for (target = tail; target < tail + 4 && target < size && !onStepPath(text, next, target); ++target) {
+            }
+            if (target >= tail + 4 || target >= size) return next;
         }
     }
-    return next;
+    if (target == next || !onStepPath(text, next, target)) return next;
+    for (std::uint64_t p = next; !operand.posUnchanged && p != NPOS && p < target; p = getNextCP(text, p))
+        if (jump->lead.matchAt(text, p) == NPOS) operand.posUnchanged = true;
+    return target;
 }
 
 // Step three, finishing: the word of the last pass decides. A sub-operand

@@ -55,6 +55,7 @@ void LiteralScan::forget() {
     filter = Cursor();
     for (Cursor& cursor : leadCursors) cursor = Cursor();
     lastFrom = UINT64_MAX;
+    lastLimit = UINT64_MAX;
     lastAt = UINT64_MAX;
 }
 
@@ -246,11 +247,13 @@ std::uint64_t LiteralScan::find(LxAccess& text, std::uint64_t from) {
     return NPOS;
 }
 
-std::uint64_t LiteralScan::findLast(LxAccess& text, std::uint64_t from) {
-    if (lastFrom != UINT64_MAX && from >= lastFrom) return lastAt != NPOS && from <= lastAt ? lastAt : NPOS;
+std::uint64_t LiteralScan::findLast(LxAccess& text, std::uint64_t from, std::uint64_t limit) {
+    if (lastFrom != UINT64_MAX && from >= lastFrom && limit == lastLimit)
+        return lastAt != NPOS && from <= lastAt ? lastAt : NPOS;
     std::uint64_t last = NPOS;
-    for (std::uint64_t at = find(text, from); at != NPOS; at = find(text, at + 1)) last = at;
+    for (std::uint64_t at = find(text, from); at != NPOS && at < limit; at = find(text, at + 1)) last = at;
     lastFrom = from;
+    lastLimit = limit;
     lastAt = last;
     return last;
 }

@@ -28,8 +28,8 @@ public:
     // got, so that a search from candidate to candidate reads the text once:
     // the text must not change between two calls (see forget).
     std::uint64_t find(LxAccess& text, std::uint64_t from);
-    // The last position at or after from where matchAt matches; -1 for none.
-    std::uint64_t findLast(LxAccess& text, std::uint64_t from);
+    // The last position in [from, limit) where matchAt matches; -1 for none.
+    std::uint64_t findLast(LxAccess& text, std::uint64_t from, std::uint64_t limit);
     // Forgets what the scans remember (for another text).
     void forget();
 
@@ -67,8 +67,9 @@ private:
     // First bytes of the forms outside ASCII of the first letter under "~".
     std::vector<unsigned char> leads;
     std::vector<Cursor> leadCursors;
-    // What findLast found last: the last match at or after lastFrom.
+    // What findLast found last: the last match in [lastFrom, lastLimit).
     std::uint64_t lastFrom = UINT64_MAX;
+    std::uint64_t lastLimit = UINT64_MAX;
     std::uint64_t lastAt = UINT64_MAX;
 };
 

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -415,6 +416,101 @@ TEST(Logic, JumpsOverRunsOfLiteralsGiveTheSameResultsAsSteps) {
         EXPECT_EQ(jumping.hits, stepping.hits);
         EXPECT_EQ(jumping.matched, stepping.matched);
         EXPECT_EQ(jumping.position, stepping.position);
+    }
+}
+
+// Runs a script with the jumps of "find" and again stepping code point by
+// code point; both must leave the same output.
+void expectJumpsAsSteps(const std::string& script, const std::string& text) {
+    SCOPED_TRACE("script: " + script + "  text: \"" + text + "\"");
+    const Outcome jumping = run(script, text);
+    Outcome stepping;
+    {
+        support::StepsOnly steps;
+        stepping = run(script, text);
+    }
+    EXPECT_EQ(jumping.error, stepping.error);
+    EXPECT_EQ(jumping.hits, stepping.hits);
+    EXPECT_EQ(jumping.tags, stepping.tags);
+    EXPECT_EQ(jumping.matched, stepping.matched);
+    EXPECT_EQ(jumping.position, stepping.position);
+}
+
+TEST(Logic, FindsOverLiteralRunsEndAsTheStepsEnd) {
+    // A pass that matches the first literals and fails on a later one moves,
+    // so it leaves the "position unchanged" flag as it was; a later pass that
+    // reaches the end of the text fails the find only with that flag set.
+    const std::vector<std::pair<std::string, std::string>> rows = {
+        {"match find('aa' 'aa' 'aa' 'aa'); endLast", "abaaaaa"},
+        {"match find('aa' 'aaa' 'a'); endLast", "abaaaaa"},
+        {"match find(bow '\xCF\x83\xCF\x83' ~'\xCF\x83\xC3\xA9'); "
+         "match find('\xCF\x83\xCF\x83' '\xCF\x83\xCF\x83\xCF\x83' '\xCF\x83' '\xCF\x83'); endLast; loop",
+         "\xCF\x83s\xCF\x83\xCF\x83\xCF\x83\xCF\x83\xCF\x83"},
+        {"match find('a' 'b' try 'abc' 'c')", "aaababc"},
+        {"matchEnd find('a' 'b' try 'abc' 'c'); loop", "aaababc"},
+        {"match find('aaa' 'aaaa' eos); endLast", "aaaaa"},
+        {"match find(~'a' ~'aaa' 'b' test 'Abb'); endLast", "aaaabAAAbbbaAbaaaaaaaaaa"},
+    };
+    for (const auto& row : rows) expectJumpsAsSteps(row.first, row.second);
+    EXPECT_EQ(run(rows[3].first, rows[3].second).hits, (std::vector<Hit>{{"abc", 4, 6}}));
+}
+
+// A random "find" over a run of literals, with operands the jumps must take
+// (plain literals, under "~" or not) and operands they must refuse or that
+// follow the run (negation, positional attributes, a name, a block, "eos").
+std::string randomLiteralFind(std::mt19937& random) {
+    static const char* const literals[] = {
+        "a", "aa", "aaa", "b", "ab", "ba", "A", "\xCF\x83", "\xCF\x83\xCF\x83", "\xC3\xA9", "s", "\xC3\x89"};
+    static const char* const others[] = {"!'a'",   "!'b'",       "try 'abc'", "test 'ab'", "skip 'a'", "eos",
+                                         "letter", "#n#",        "bow",       "eow",       "try 'c'",  "last 'a'",
+                                         "char",   "unless 'b'", "'c'",       "!~'a'"};
+    auto literal = [&random]() {
+        const char* prefix = random() % 3 == 0 ? "~" : "";
+        return std::string(prefix) + "'" + literals[random() % (sizeof(literals) / sizeof(literals[0]))] + "'";
+    };
+    std::string operand;
+    if (random() % 6 == 0) operand += "bow ";
+    if (random() % 8 == 0) operand += std::string(others[random() % (sizeof(others) / sizeof(others[0]))]) + " ";
+    for (int i = 1 + static_cast<int>(random() % 4); i > 0; --i) operand += literal() + " ";
+    for (int i = static_cast<int>(random() % 3); i > 0; --i)
+        operand +=
+            (random() % 2 ? literal() : std::string(others[random() % (sizeof(others) / sizeof(others[0]))])) + " ";
+    operand.pop_back();
+    return std::string(random() % 7 == 0 ? "!" : "") + "find(" + operand + ")";
+}
+
+TEST(Logic, RandomScriptsOverLiteralRunsGiveTheSameOutputAsSteps) {
+    std::mt19937 random(4099);
+    static const char* const pieces[] = {"a", "aa", "b", "A", " ", "\xCF\x83", "s", "\xC3\xA9", "\xC3\x89", "c", "\n"};
+    for (int round = 0; round < 3000; ++round) {
+        std::string text;
+        for (int i = static_cast<int>(random() % 40); i > 0; --i)
+            text += pieces[random() % (sizeof(pieces) / sizeof(pieces[0]))];
+        std::string script;
+        // A capture for the name some finds refer to.
+        if (random() % 4 == 0) script += "matchEnd find('a' char); name #n#; ";
+        for (int statements = 1 + static_cast<int>(random() % 3); statements > 0; --statements) {
+            switch (random() % 5) {
+            case 0:
+                script += "matchEnd " + randomLiteralFind(random) + "; ";
+                break;
+            case 1:
+                script += "match " + randomLiteralFind(random) + "; endLast; ";
+                break;
+            case 2:
+                script += "match " + randomLiteralFind(random) + "; ifMatch end; ";
+                break;
+            case 3:
+                script += "match " + randomLiteralFind(random) + "; moveOn; ";
+                break;
+            default:
+                script += "match " + randomLiteralFind(random) + "; ";
+                break;
+            }
+        }
+        script += random() % 2 ? "loop" : "endLast";
+        expectJumpsAsSteps(script, text);
+        if (HasFailure()) break;  // one failing script is enough to read
     }
 }
 

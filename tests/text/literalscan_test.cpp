@@ -121,7 +121,7 @@ void checkSearches(LxAccess& access, const std::string& text, const std::vector<
             last = place;
         }
         EXPECT_EQ(scan.find(access, pos), first) << "from " << pos;
-        EXPECT_EQ(scan.findLast(access, pos), last) << "last from " << pos;
+        EXPECT_EQ(scan.findLast(access, pos, NPOS), last) << "last from " << pos;
         EXPECT_EQ(scan.matchAt(access, pos), matchByRule(text, pos, literals)) << "at " << pos;
     }
     EXPECT_EQ(scan.find(access, text.size()), NPOS);
@@ -169,7 +169,7 @@ TEST(LiteralScan, ForgetsWhatItReadForAnotherText) {
     access.assignString(&second);
     scan.forget();
     EXPECT_EQ(scan.find(access, 0), 0u);
-    EXPECT_EQ(scan.findLast(access, 0), 0u);
+    EXPECT_EQ(scan.findLast(access, 0, NPOS), 0u);
 }
 
 TEST(ByteScan, PairsAndBytesAtEveryAlignment) {
