@@ -514,6 +514,26 @@ TEST(Logic, RandomScriptsOverLiteralRunsGiveTheSameOutputAsSteps) {
     }
 }
 
+TEST(Logic, FindsOverDenseFalseCandidatesGiveTheSameOutputAsSteps) {
+    // Texts where the bytes the literal search tests stand at nearly every
+    // place and the literals match nowhere or rarely; the finds start again
+    // at every place, before where the search has already read.
+    const std::string bs(3000, 'b');
+    std::string accents;
+    for (int i = 0; i < 400; ++i) accents += "\xC3\xA9";
+    const std::vector<std::pair<std::string, std::string>> rows = {
+        {"match find('ababa'); moveOn; loop", bs},
+        {"match find('ababa'); moveOn; loop", bs + "ababa" + bs},
+        {"matchEnd find(find('ababa') 'zz'); loop", bs},
+        {"matchEnd find(find('ababa') 'zz'); loop", "ababazz" + bs + "ababazz"},
+        {"match find(find('THE' '\xC3\xA9')); moveOn; loop", accents},
+        {"match find(find('THE' '\xC3\xA9')); moveOn; loop", accents + "THE\xC3\xA9" + accents},
+        {"match find('b' 'b' 'a'); endLast; moveOn; loop", bs},
+        {"match find(~'\xC3\xA9' '\xC3\xA9' 'x'); endLast; moveOn; loop", accents},
+    };
+    for (const auto& row : rows) expectJumpsAsSteps(row.first, row.second);
+}
+
 TEST(Logic, DeepOperandTreesEndTheRunInsteadOfTheStack) {
     // The deepest script the compiler takes runs.
     const std::string parens(999, '(');
