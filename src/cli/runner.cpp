@@ -186,7 +186,7 @@ void runArguments() {
         if (!toOutFile && !runReplace && !runSplit && Parlune::encoding == ENC_UTF8) {
             held = std::make_unique<HeldResults>();
             HeldResults* keeper = held.get();
-            obj->resultSink = [keeper](const Parlune::LxResults& results, std::size_t count) {
+            obj->options.sink = [keeper](const Parlune::LxResults& results, std::size_t count) {
                 keeper->take(results, count);
             };
         }
@@ -213,7 +213,7 @@ void runArguments() {
                 printResults = true;
             }
         }
-        obj->resultSink = nullptr;
+        obj->options.sink = nullptr;
     }
 
     if (hasError()) {

@@ -370,11 +370,7 @@ TEST(Logic, JumpsToLeadingOperandsGiveTheSameResultsAsSteps) {
             EXPECT_EQ(jumping.hits, stepping.hits);
             EXPECT_EQ(jumping.matched, stepping.matched);
             // The same script with the jumps switched off steps as well.
-            Outcome switchedOff;
-            {
-                support::StepsOnly steps;
-                switchedOff = run(pair.jumping, text);
-            }
+            const Outcome switchedOff = run(pair.jumping, text, FindJumps::None);
             EXPECT_EQ(jumping.hits, switchedOff.hits);
             EXPECT_EQ(jumping.matched, switchedOff.matched);
             EXPECT_EQ(jumping.position, switchedOff.position);
@@ -408,11 +404,7 @@ TEST(Logic, JumpsOverRunsOfLiteralsGiveTheSameResultsAsSteps) {
                                                 : "match 'a'\nmatch find(" + literalRun + ")\nendlast";
         SCOPED_TRACE(script + " on \"" + text + "\"");
         const Outcome jumping = run(script, text);
-        Outcome stepping;
-        {
-            support::StepsOnly steps;
-            stepping = run(script, text);
-        }
+        const Outcome stepping = run(script, text, FindJumps::None);
         EXPECT_EQ(jumping.hits, stepping.hits);
         EXPECT_EQ(jumping.matched, stepping.matched);
         EXPECT_EQ(jumping.position, stepping.position);
@@ -424,11 +416,7 @@ TEST(Logic, JumpsOverRunsOfLiteralsGiveTheSameResultsAsSteps) {
 void expectJumpsAsSteps(const std::string& script, const std::string& text) {
     SCOPED_TRACE("script: " + script + "  text: \"" + text + "\"");
     const Outcome jumping = run(script, text);
-    Outcome stepping;
-    {
-        support::StepsOnly steps;
-        stepping = run(script, text);
-    }
+    const Outcome stepping = run(script, text, FindJumps::None);
     EXPECT_EQ(jumping.error, stepping.error);
     EXPECT_EQ(jumping.hits, stepping.hits);
     EXPECT_EQ(jumping.tags, stepping.tags);
