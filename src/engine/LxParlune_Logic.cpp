@@ -209,9 +209,8 @@ void LxParlune::matchOpd(LxOperand& operand, LxOperand& parent) {
     // it is shared by every statement and is never written.
     const bool root = rootOperand || &parent == &nullOperand;
     rootOperand = false;
-    // The plan of this operand, as the caller named it; none for a tree
-    // changed since it was planned.
-    const OperandPlan* const node = subPlan != nullptr && subPlan->operand == &operand ? subPlan : nullptr;
+    // The plan of this operand, as the caller named it.
+    const OperandPlan* const node = subPlan;
     subPlan = nullptr;
     if (root) {
         matchDepth = 0;
@@ -427,7 +426,7 @@ void LxParlune::matchBlock(LxOperand& operand) {
 // Logical operands
 
 // The jump of a "find" in this run, by its plan and the run's shortcuts.
-FindJump LxParlune::findJump(const OperandPlan* plan) {
+inline FindJump LxParlune::findJump(const OperandPlan* plan) {
     FindJump jump;
     if (plan == nullptr || plan->lead == FindLead::None || runJumps == FindJumps::None) return jump;
     jump.lead = plan->lead;
@@ -442,7 +441,7 @@ FindJump LxParlune::findJump(const OperandPlan* plan) {
 // text literal goes straight to the literal's first place from the position
 // on (staying put when there is none); "findat" notes where it started and
 // moves by its offset (an infinite offset to the end of the text).
-void LxParlune::positionLogical(LxOperand& operand, const FindJump& jump, std::uint64_t startPos) {
+inline void LxParlune::positionLogical(LxOperand& operand, const FindJump& jump, std::uint64_t startPos) {
     std::vector<LxOperand>& subs = operand.operands;
     if (operand.id == OPD_FIND && !subs.empty() && textOpd(subs[0].id)) {
         if (jump.literal != nullptr) {
@@ -529,7 +528,8 @@ std::uint64_t LxParlune::nextPassStart(LxOperand& operand, const FindJump& jump)
 // range; a failure of a negated operand records the negative match at the
 // start; any other failure puts the state and the position back to where
 // the operand started.
-void LxParlune::finishLogical(LxOperand& operand, unsigned short word, const LxState& start, std::uint64_t startPos) {
+inline void LxParlune::finishLogical(LxOperand& operand, unsigned short word, const LxState& start,
+                                     std::uint64_t startPos) {
     bool success = (word & ACT_SUCCESS) != 0;
     if (success && operand.lastCheck) {
         const bool equal = operand.matchEnd == operand.childEnd;
@@ -558,6 +558,8 @@ unsigned short LxParlune::matchPass(LxOperand& operand, const OperandPlan* plan,
     std::vector<LxOperand>& subs = operand.operands;
     unsigned short word = WORD_FAIL;
     const std::size_t lastIndex = subs.size() - 1;
+    // The plans of the sub-operands (none below the planned depth).
+    const OperandPlan* const subPlans = plan != nullptr && !plan->subs.empty() ? plan->subs.data() : nullptr;
     for (std::size_t i = 0; i <= lastIndex; ++i) {
         LxOperand& sub = subs[i];
         bool blocked = false;
@@ -571,7 +573,7 @@ unsigned short LxParlune::matchPass(LxOperand& operand, const OperandPlan* plan,
             resetMatchState(sub);
             addNegMatch(position, sub);
         } else {
-            subPlan = plan != nullptr && i < plan->subs.size() ? &plan->subs[i] : nullptr;
+            subPlan = subPlans != nullptr ? subPlans + i : nullptr;
             matchOpd(sub, operand);
         }
         if (i == 0) lastAfterFirst = lastMatched;
@@ -673,8 +675,8 @@ inline bool LxParlune::endPass(LxOperand& operand, unsigned short word, const Lx
 
 // Step two: the passes, each after a failed one starting where
 // nextPassStart says; gives the word of the last.
-unsigned short LxParlune::logicalPasses(LxOperand& operand, const OperandPlan* plan, const FindJump& jump,
-                                        std::uint64_t& count) {
+inline unsigned short LxParlune::logicalPasses(LxOperand& operand, const OperandPlan* plan, const FindJump& jump,
+                                               std::uint64_t& count) {
     LxOperand* lastAfterFirst = nullptr;
     LxState pass;
     for (;;) {

@@ -49,10 +49,25 @@ void SearchPlan::clear() {
     slots = 0;
 }
 
+namespace {
+
+// Whether the plan's tree is laid out as the operand tree: the same nodes
+// with as many sub-operands (down to the planned depth).
+bool sameTree(const OperandPlan& node, const LxOperand& operand) {
+    if (node.operand != &operand) return false;
+    if (node.subs.empty()) return true;
+    if (node.subs.size() != operand.operands.size()) return false;
+    for (std::size_t i = 0; i < node.subs.size(); ++i)
+        if (!sameTree(node.subs[i], operand.operands[i])) return false;
+    return true;
+}
+
+}  // namespace
+
 bool SearchPlan::planned(const std::vector<LxOperator>& code) const {
     if (program != code.data() || statements != code.size()) return false;
     for (std::size_t i = 0; i < code.size(); ++i)
-        if (roots[i].operand != &code[i].operand) return false;
+        if (!sameTree(roots[i], code[i].operand)) return false;
     return true;
 }
 
