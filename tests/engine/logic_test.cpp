@@ -443,6 +443,29 @@ TEST(Logic, FindsOverLiteralRunsEndAsTheStepsEnd) {
     EXPECT_EQ(run(rows[3].first, rows[3].second).hits, (std::vector<Hit>{{"abc", 4, 6}}));
 }
 
+TEST(Logic, FindsLedByWhatTheJumpsMustRefuseStepAsTheSteps) {
+    // Leading operands that look like plain literals or blocks but do not
+    // match where the searches find them: negated, with a positional
+    // attribute, a name reference, a capture in between.
+    const std::vector<std::pair<std::string, std::string>> rows = {
+        {"match find(!'a')", "aab"},
+        {"matchEnd find(!'a'); loop", "aabaa"},
+        {"match find(!~'a' 'b')", "AAbab"},
+        {"match find('a' !'a' 'b')", "aaab ab"},
+        {"match find(test 'a' 'b')", "aab"},
+        {"match find(skip 'a' 'b')", "aab"},
+        {"match find(try 'x' 'b')", "aab"},
+        {"match find(unless 'a' 'b')", "aab"},
+        {"matchEnd find('a' char); name #n#; match find(#n# 'b'); endLast", "abxab abb"},
+        {"match find(!digit)", "12a"},
+        {"match find(!bow 'a')", "a ab"},
+        {"match find(test digit 'a')", "1a2"},
+        {"match find(at bow 'a')", "xa ab"},
+    };
+    for (const auto& row : rows) expectJumpsAsSteps(row.first, row.second);
+    EXPECT_EQ(run(rows[0].first, rows[0].second).hits, (std::vector<Hit>{{"", 2, NPOS}}));
+}
+
 // A random "find" over a run of literals, with operands the jumps must take
 // (plain literals, under "~" or not) and operands they must refuse or that
 // follow the run (negation, positional attributes, a name, a block, "eos").
