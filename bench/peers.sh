@@ -4,7 +4,9 @@
 # Prints one line per row: "parlune X s, peer Y s, ratio R" (medians), or
 # peak resident memory in MB for the memory rows.
 #
-#   bench/peers.sh [path-of-parlune]      (default build/parlune)
+#   bench/peers.sh [path-of-parlune] [path-of-old-parlune]
+#                                         (default build/parlune; the old program,
+#                                         built from de2ec6d, for the shortcut rows)
 #
 # Builds nothing. The data is made in a fresh scratch folder, removed at the
 # end. Every command's standard output goes to a file (some tools stop early
@@ -282,3 +284,50 @@ a, b = (statistics.median(t) for t in times)
 print('%-58s parlune %.4f s, peer %.4f s, ratio %.2f' %
       ("find(~'abc') over one byte / find('abc') (parlune)", a, b, a / b))
 PY
+# ----- the engine's shortcuts against the engine before them -----
+# The second argument is a parlune built from de2ec6d (before the literal-run
+# jump, the repeat memo and the hand-out): a script with dense false
+# candidates must not be slower than stepping it there (aim <= 1.5), and a
+# script that takes no shortcut must cost what it cost there (aim <= 1.05).
+OLD=${2:-}
+if [ -z "$OLD" ] || [ ! -x "$OLD" ]; then
+  echo "shortcut rows skipped: no old program given (second argument)" >&2
+  exit 0
+fi
+case $OLD in /*) ;; *) OLD=$OLDPWD/$OLD ;; esac
+python3 - <<'EOF2'
+import random
+rng = random.Random(7)
+open('b20k.txt', 'w').write('b' * 20000)
+open('e400.txt', 'w').write('\u00e9' * 400)
+def mixed(size):
+    out, n = [], 0
+    while n < size:
+        r = rng.randrange(10)
+        if r < 3:
+            w = str(rng.randrange(100000))
+        elif r < 4:
+            w = 'ts'
+        else:
+            w = ''.join(rng.choice('abcdefghijklmnopqrstuvwxyz') for _ in range(rng.randint(1, 9)))
+        w += '\n' if rng.randrange(10) == 0 else ' '
+        out.append(w)
+        n += len(w)
+    return ''.join(out)
+open('mixed90k.txt', 'w').write(mixed(90_000))
+open('mixed16k.txt', 'w').write(mixed(16_000))
+EOF2
+OQ=$(q "$OLD" -c "$WORK/parlune.cnf")
+shortcut_row() {  # NAME FILE SCRIPT: now / de2ec6d
+  row "$1" "$PQ -b $2 \"$3\"" "$OQ -b $2 \"$3\""
+}
+shortcut_row "now vs stepping: find('ababa') moveOn loop, 20,000 b" b20k.txt \
+  "match find('ababa'); moveOn; loop"
+shortcut_row "now vs stepping: find(find('ababa') 'zz') loop, 20,000 b" b20k.txt \
+  "matchEnd find(find('ababa') 'zz'); loop"
+shortcut_row "now vs stepping: find(find('THE' 'e')) moveOn loop, 400 e-acute" e400.txt \
+  "match find(find('THE' 'é')); moveOn; loop"
+shortcut_row "now vs de2ec6d: no shortcut, 90 KB words and numbers" mixed90k.txt \
+  "match find(bow repeat[1,@](~'ts ') digit); match find(repeat(repeat[1,3](char) space) 'b'); endLast; loop"
+shortcut_row "now vs de2ec6d: no shortcut, 16 KB numbers and words" mixed16k.txt \
+  "match find(repeat(repeat[2,@](~'a') !letter) digit); match find(bow repeat[3](repeat[1,@](letter)) digit); endLast; loop"
