@@ -154,8 +154,14 @@ nest() {
 echo "rows (medians of up to $RUNS runs):"
 row "-b 100 MB, match find('TT') / rg -c -F TT" \
   "$PQ -b w100.txt \"match find('TT')\"" "rg -c -F TT w100.txt"
+# rg maps whole files by default; read() is what this program uses (a map
+# dies with SIGBUS when the file shrinks), so this row shows that limit.
+row "-b 100 MB, match find('TT') / rg --no-mmap -c -F TT" \
+  "$PQ -b w100.txt \"match find('TT')\"" "rg --no-mmap -c -F TT w100.txt"
 row "-u -b 100 MB words, matchEnd find('needle') loop / rg --count-matches" \
   "$PQ -u -b w100.txt \"matchEnd find('needle'); loop;\"" "rg --count-matches -F needle w100.txt"
+row "-u -b 100 MB words, matchEnd find('needle') loop / rg --no-mmap --count-matches" \
+  "$PQ -u -b w100.txt \"matchEnd find('needle'); loop;\"" "rg --no-mmap --count-matches -F needle w100.txt"
 row "find( ~'t' 'T' ) over 100 MB / rg -c -i tt" \
   "$PQ -b w100.txt \"match find( ~'t' 'T' )\"" "rg -c -i tt w100.txt"
 row "matchEnd find(~'NEEDLE') loop, 8 MB words / rg -i" \
@@ -178,6 +184,10 @@ row "one line of 100,000 letters, repeat[1,@](letter) ':' / rg -c" \
   "$PQ -b line.txt \"matchEnd find(repeat[1,@](letter) ':'); loop;\"" "rg -c '[a-z]+:' line.txt"
 row "nested repeat over 'aaab ab', depth 25 / depth 5 (parlune)" \
   "$PQ \"$(nest 25)\" \"aaab ab\"" "$PQ \"$(nest 5)\" \"aaab ab\""
+row "literal search over 900 MB / rg -c -F" \
+  "$PQ -b w900.txt \"match find('needle')\"" "rg -c -F needle w900.txt"
+row "literal search over 900 MB / rg --no-mmap -c -F" \
+  "$PQ -b w900.txt \"match find('needle')\"" "rg --no-mmap -c -F needle w900.txt"
 rss_row "literal search over 900 MB, peak RSS / rg" \
   "$PQ -b w900.txt \"match find('needle')\"" "rg -c -F needle w900.txt" 64
 
