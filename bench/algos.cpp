@@ -1,6 +1,7 @@
 // Similarity search speed: the sliding-window and word-candidate nearest
-// searches over a 10 MB text with a 12-letter pattern, the block rating, and
-// the Levenshtein kernel on word pairs, compared in the same run with
+// searches over a 10 MB text with a 12-letter pattern, the block rating, a
+// window search with a phrase of 1,200 code points and the kernels that rate
+// its windows, and the Levenshtein kernel on word pairs, compared in the same run with
 // python3-levenshtein (/usr/bin/python3, module Levenshtein) on the same pairs.
 //
 // Counters: candidates/s (windows or words rated per second) and cells/s
@@ -25,8 +26,13 @@
 #include <vector>
 
 #include "engine/LxParlune.h"
+#include "engine/bitParallel.h"
+#include "engine/jaroMatch.h"
+#include "engine/patternAlphabet.h"
+#include "engine/ratings.h"
 #include "runtime/state.h"
 #include "text/LxAccess.h"
+#include "text/caseless.h"
 #include "text/encoding.h"
 #include "text/utf8.h"
 
@@ -215,6 +221,100 @@ void BM_LevenDistance(benchmark::State& state) {
 
 BENCHMARK(BM_LevenKernel)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LevenDistance)->Unit(benchmark::kMillisecond);
+
+// ---------------------------------------------------------------------------
+// Long phrases: a window search of 1,200 code points over the corpus's first
+// 100 KB, and the kernels that rate such windows, on one pair of 1,200 code
+// points each (a piece of the corpus against the one after it).
+
+struct LongPhrase {
+    std::string text;
+    std::string phrase;
+    std::u32string a;  // upper-cased code points of the pair
+    std::u32string b;
+};
+
+const LongPhrase& longPhrase() {
+    static const LongPhrase l = [] {
+        LongPhrase out;
+        const Corpus& c = corpus();
+        out.text = c.text.substr(0, getNextCP(c.text, 100000));
+        std::uint64_t begin = getNextCP(c.text, 50000);
+        std::uint64_t end = begin;
+        for (int i = 0; i < 1200; ++i) end = getNextCP(c.text, end);
+        out.phrase = c.text.substr(begin, end - begin);
+        out.a = utf8ToUtf32(out.phrase);
+        std::uint64_t after = end;
+        for (int i = 0; i < 1200; ++i) after = getNextCP(c.text, after);
+        out.b = utf8ToUtf32(c.text.substr(end, after - end));
+        for (char32_t& ch : out.a) ch = upperCP(ch);
+        for (char32_t& ch : out.b) ch = upperCP(ch);
+        return out;
+    }();
+    return l;
+}
+
+void BM_LongPhraseWindow(benchmark::State& state) {
+    const LongPhrase& l = longPhrase();
+    config.patternNearest = static_cast<int>(state.range(0));
+    LxAccess access;
+    access.assignString(&l.text);
+    LxResults results;
+    for (auto _ : state) {
+        findNearest(l.phrase, access, results, 0.8);
+        benchmark::DoNotOptimize(results.texts.data());
+    }
+    state.counters["results"] = static_cast<double>(results.texts.size());
+    state.SetBytesProcessed(static_cast<std::int64_t>(l.text.size()) * state.iterations());
+}
+
+void BM_LongLevenBitParallel(benchmark::State& state) {
+    const LongPhrase& l = longPhrase();
+    LxPatternAlphabet alphabet;
+    alphabet.assign(l.a.data(), l.a.size());
+    LxBitLeven kernel;
+    kernel.assign(alphabet.ids().data(), l.a.size(), alphabet.size(), std::size_t{1} << 22);
+    std::vector<std::uint32_t> b;
+    for (char32_t ch : l.b) b.push_back(alphabet.idOf(ch));
+    for (auto _ : state) benchmark::DoNotOptimize(kernel.distance(b.data(), b.size()));
+    state.counters["cells/s"] =
+        benchmark::Counter(1200.0 * 1200.0 * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+}
+
+void BM_LongLevenRow(benchmark::State& state) {
+    const LongPhrase& l = longPhrase();
+    LxLevenKernel kernel;
+    for (auto _ : state) benchmark::DoNotOptimize(kernel.rowDistance(l.a.data(), l.a.size(), l.b.data(), l.b.size()));
+    state.counters["cells/s"] =
+        benchmark::Counter(1200.0 * 1200.0 * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+}
+
+void BM_LongJaroPositionLists(benchmark::State& state) {
+    const LongPhrase& l = longPhrase();
+    LxPatternAlphabet alphabet;
+    alphabet.assign(l.a.data(), l.a.size());
+    LxJaroMatcher matcher;
+    matcher.assign(alphabet.ids().data(), l.a.size(), alphabet.size());
+    std::vector<std::uint32_t> b;
+    for (char32_t ch : l.b) b.push_back(alphabet.idOf(ch));
+    std::size_t m = 0;
+    std::size_t t = 0;
+    for (auto _ : state) {
+        matcher.count(b.data(), b.size(), m, t);
+        benchmark::DoNotOptimize(jaroRatingOf(m, t, l.a.size(), b.size()));
+    }
+}
+
+void BM_LongJaroScan(benchmark::State& state) {
+    const LongPhrase& l = longPhrase();
+    for (auto _ : state) benchmark::DoNotOptimize(jaroDistance(l.a, l.b));
+}
+
+BENCHMARK(BM_LongPhraseWindow)->Arg(3)->Arg(100)->Arg(101)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LongLevenBitParallel)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_LongLevenRow)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_LongJaroPositionLists)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_LongJaroScan)->Unit(benchmark::kMicrosecond);
 
 // ---------------------------------------------------------------------------
 // python3-levenshtein on the same pairs

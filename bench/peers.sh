@@ -181,6 +181,109 @@ row "nested repeat over 'aaab ab', depth 25 / depth 5 (parlune)" \
 rss_row "literal search over 900 MB, peak RSS / rg" \
   "$PQ -b w900.txt \"match find('needle')\"" "rg -c -F needle w900.txt" 64
 
+# --- Nearest search over sliding windows with long phrases ----------------
+# A phrase of 1,200 (and 200, 50) characters taken from 100 KB of words, and
+# 30 KB made of the phrase's own letters shuffled (the code points of every
+# window are nearly those of the phrase). patternNearest 3 (Levenshtein),
+# 100 (Jaro), 101 (Jaro-Winkler) through settings files; -f 0.8. No other
+# tool rates long phrases like this: each row gives parlune's time against
+# its aim.
+python3 - <<'EOF2'
+import json, random
+rng = random.Random(31)
+letters = 'abcdefghijklmnopqrstuvwxyz'
+vocab = [''.join(rng.choice(letters) for _ in range(rng.randint(2, 10))) for _ in range(3000)]
+out, n = [], 0
+while n < 100_000:
+    w = rng.choice(vocab) + (' ' if rng.randrange(12) else '\n')
+    out.append(w)
+    n += len(w)
+text = ''.join(out)
+at = text.index(' ', 50_000) + 1
+phrase = text[at:at + 1200].replace('\n', ' ')
+open('near100k.txt', 'w').write(text)
+for length in (1200, 200, 50):
+    open(f'phrase{length}.txt', 'w').write(phrase[:length])
+    own, shuffled = list(phrase[:length]), []
+    while sum(map(len, shuffled)) < 30_000:
+        rng.shuffle(own)
+        shuffled.append(''.join(own))
+    open(f'shuffled{length}.txt', 'w').write(''.join(shuffled)[:30_000])
+settings = json.load(open('parlune.cnf'))
+for measure in (3, 100, 101):
+    settings['patternNearest'] = measure
+    json.dump(settings, open(f'nearest{measure}.cnf', 'w'), indent=1)
+EOF2
+
+# aim_row NAME PARLUNE-COMMAND AIM-SECONDS: one timed row without a peer.
+aim_row() {
+  local n a
+  n=$(runs_for "$2")
+  if [ "$n" = 0 ]; then
+    printf '%-58s parlune > %s s (did not end), aim <= %s s\n' "$1" "$LIMIT" "$3"
+    return
+  fi
+  a=$(median "$n" "$2")
+  printf '%-58s parlune %s s, aim <= %s s\n' "$1" "$a" "$3"
+}
+
+for length in 1200 200 50; do
+  for measure in 3 100 101; do
+    aim_row "-f 0.8 $length chars over 100 KB words, patternNearest $measure" \
+      "$(q "$PARLUNE") -c nearest$measure.cnf -f 0.8 -a phrase$length.txt -b near100k.txt" 3
+    aim_row "-f 0.8 $length chars over 30 KB own letters, patternNearest $measure" \
+      "$(q "$PARLUNE") -c nearest$measure.cnf -f 0.8 -a phrase$length.txt -b shuffled$length.txt" 10
+  done
+done
+# ----- File replace and split beside perl -----
+# The program writes its output file as the run goes on; perl's standard
+# output goes to a file. Both are compared byte for byte before the figures
+# count. Memory rows: the same over 100 MB.
+command -v perl > /dev/null || { echo "missing: perl" >&2; exit 1; }
+same_as_perl() {  # NAME OUR-OUTPUT-FILE PERL-COMMAND
+  bash -c "$3" > "$WORK/perl.out"
+  cmp -s "$2" "$WORK/perl.out" || { echo "$1: the output differs from perl's" >&2; exit 1; }
+  rm -f "$2" "$WORK/perl.out"
+}
+REPLACE_WORDS="\"matchEnd find(word); loop\""
+PERL_WORDS="perl -CSD -pe 's/\\p{L}+/X/g'"
+SPLIT_BLANKS="\"matchEnd find(' '); loop\""
+PERL_BLANKS="perl -pe 's/ /\\n/g'"
+row "-r X -b 10 MB words, matchEnd find(word) loop / perl s/\\p{L}+/X/g" \
+  "$PQ -r X -b w10.txt -d replaced.txt $REPLACE_WORDS" "$PERL_WORDS w10.txt"
+same_as_perl "-r X 10 MB" replaced.txt "$PERL_WORDS w10.txt"
+rss_row "-r X -b 100 MB words, peak RSS / perl" \
+  "$PQ -r X -b w100.txt -d replaced.txt $REPLACE_WORDS" "$PERL_WORDS w100.txt" 64
+same_as_perl "-r X 100 MB" replaced.txt "$PERL_WORDS w100.txt"
+row "-s -b 10 MB words, matchEnd find(' ') loop / perl s/ /\\n/g" \
+  "$PQ -s -b w10.txt -d split.txt $SPLIT_BLANKS" "$PERL_BLANKS w10.txt"
+same_as_perl "-s 10 MB" split.txt "$PERL_BLANKS w10.txt"
+rss_row "-s -b 100 MB words, peak RSS / perl" \
+  "$PQ -s -b w100.txt -d split.txt $SPLIT_BLANKS" "$PERL_BLANKS w100.txt" 64
+same_as_perl "-s 100 MB" split.txt "$PERL_BLANKS w100.txt"
+# --- start-up of a script with "~" ------------------------------------------
+# A script with "~" against the same script without it, over a file of one
+# byte: what "~" costs before the first byte is read (the case variants of
+# the script's letters). Runs of a few milliseconds are easily swayed by
+# other load, so the two commands take turns, TILDE_RUNS rounds (default
+# 200), and the medians are compared. Aim <= 1.3.
+printf 'a' > one.txt
+python3 - "${TILDE_RUNS:-200}" "${P[@]}" <<'PY'
+import os, statistics, sys, time
+rounds, program = int(sys.argv[1]), sys.argv[2:]
+commands = [program + ['-b', 'one.txt', "match find(~'abc')"], program + ['-b', 'one.txt', "match find('abc')"]]
+times = [[], []]
+out = os.open('out.txt', os.O_WRONLY | os.O_CREAT | os.O_TRUNC)
+for _ in range(rounds):
+    for i, command in enumerate(commands):
+        started = time.perf_counter()
+        pid = os.posix_spawn(command[0], command, os.environ, file_actions=[(os.POSIX_SPAWN_DUP2, out, 1)])
+        os.waitpid(pid, 0)
+        times[i].append(time.perf_counter() - started)
+a, b = (statistics.median(t) for t in times)
+print('%-58s parlune %.4f s, peer %.4f s, ratio %.2f' %
+      ("find(~'abc') over one byte / find('abc') (parlune)", a, b, a / b))
+PY
 # ----- the engine's shortcuts against the engine before them -----
 # The second argument is a parlune built from de2ec6d (before the literal-run
 # jump, the repeat memo and the hand-out): a script with dense false

@@ -1,6 +1,7 @@
 // The program's entry: read the arguments as UTF-8, parse the options, start
 // the thread (which settles its encoding), and run one job: the usage, the
 // request of the arguments, a list of built-in examples or a self-test.
+#include <csignal>
 #include <cstdint>
 #include <cstdlib>
 #include <iostream>
@@ -14,6 +15,7 @@
 #include "runtime/startup.h"
 #include "runtime/state.h"
 #include "text/encoding.h"
+#include "text/tempPaths.h"
 
 namespace {
 
@@ -78,6 +80,33 @@ void readTextsInSettledEncoding(int argc, char* argv[], int readIn) {
     }
 }
 
+// A signal that ends the program takes the temporary files it was writing
+// with it (the targets keep their old content), then ends the program as the
+// signal would have.
+extern "C" void endOnSignal(int signal) {
+    Parlune::removeHeldTempPaths();
+    struct sigaction action {};
+    action.sa_handler = SIG_DFL;
+    sigemptyset(&action.sa_mask);
+    sigaction(signal, &action, nullptr);
+    raise(signal);
+}
+
+void handleSignals() {
+    // Past a file size limit a write fails and the writer cleans up as after
+    // any other failed write, instead of the signal ending the program.
+    std::signal(SIGXFSZ, SIG_IGN);
+    for (const int signal : {SIGTERM, SIGINT}) {
+        struct sigaction old {};
+        // A signal the program was started to ignore stays ignored.
+        if (sigaction(signal, nullptr, &old) != 0 || old.sa_handler == SIG_IGN) continue;
+        struct sigaction action {};
+        action.sa_handler = endOnSignal;
+        sigemptyset(&action.sa_mask);
+        sigaction(signal, &action, nullptr);
+    }
+}
+
 // The setting of the thread that a three-state command-line flag sets when
 // it was given.
 void copyFlag(unsigned char flag, bool& setting) {
@@ -90,6 +119,7 @@ void copyFlag(unsigned char flag, bool& setting) {
 // it. A program linking the library must then take its own main from an object
 // or archive named before the library.
 int main(int argc, char* argv[]) {
+    handleSignals();
     // Until the settings are read, the locale's encoding is the thread's:
     // the options and their messages are in it.
     const int localeEncoding = Parlune::getBestEncoding(ENC_DEFAULT);
@@ -117,6 +147,11 @@ int main(int argc, char* argv[]) {
         }
     }
 
+    // The log file must not be opened over a file of the run (opening it
+    // empties it): named before the settings choose the log. A replace or
+    // split without -d writes beside its text file, under the name with "_".
+    const bool besideText = (runReplace || runSplit) && outFile.empty() && !textFile.empty();
+    Parlune::setRunFiles({sourceFile, textFile, outFile, configFile, besideText ? textFile + "_" : ""});
     Parlune::initLibrary(configFile, Parlune::encoding);
     if (hasError()) {
         Parlune::output(Parlune::errorMsg + "\n");

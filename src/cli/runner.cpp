@@ -11,6 +11,8 @@
 
 #include "cli/heldResults.h"
 #include "cli/options.h"
+#include "engine/folders.h"
+#include "engine/operations.h"
 #include "engine/writers.h"
 #include "runtime/error.h"
 #include "runtime/startup.h"
@@ -90,142 +92,142 @@ bool refuseOutputOverInput() {
     return true;
 }
 
-}  // namespace
-
-void runArguments() {
-    std::string out;
-    Parlune::clearError();
-    int encSrc = ENC_DEFAULT;
-    int encText = ENC_DEFAULT;
-
-    if (!sourceFile.empty()) {
-        encSrc = Parlune::getFileEncoding(sourceFile);
-        if (hasError()) {
-            exitStatus = 1;
-            return;
-        }
-        // A file conversion copies the source file itself; only a script is
-        // read here.
-        if (oprType != 2) {
-            std::string bytes;
-            if (!Parlune::readFromFile(sourceFile, bytes)) {
-                Parlune::setError(Parlune::pathKind(sourceFile) == Parlune::PathKind::other
-                                      ? Parlune::notRegularMessage(sourceFile)
-                                      : Parlune::ERR_FILE + ", cannot open '" + sourceFile + "'");
-                exitStatus = 1;
-                return;
-            }
-            // Converted to UTF-8 here, once; the engine is then told the
-            // script is UTF-8 so that it does not convert it again.
-            source = scriptToUtf8(bytes, encSrc);
-        }
-    }
-
-    // Standard input is never read: a run over nothing would look like a
-    // run that found nothing.
-    if (textFile == "stdin" && oprType == 1) {
-        Parlune::setError(Parlune::ERR_FILE + ", standard input is not read, give the text as an argument or a file");
+// Reads the script of the -a file into `source`, in UTF-8, and its encoding
+// into encSrc (a file conversion only takes the encoding); false with the
+// error and exitStatus set when the file cannot be read.
+bool readScriptFile(int& encSrc) {
+    if (sourceFile.empty()) return true;
+    encSrc = Parlune::getFileEncoding(sourceFile);
+    if (hasError()) {
         exitStatus = 1;
-        return;
+        return false;
     }
-
-    if (!textFile.empty() && textFile != "stdin") {
-        encText = Parlune::getFileEncoding(textFile);
-        if (hasError()) {
+    // A file conversion copies the source file itself; only a script is
+    // read here.
+    if (oprType != 2) {
+        std::string bytes;
+        if (!Parlune::readFromFile(sourceFile, bytes)) {
+            Parlune::setError(Parlune::pathKind(sourceFile) == Parlune::PathKind::other
+                                  ? Parlune::notRegularMessage(sourceFile)
+                                  : Parlune::ERR_FILE + ", cannot open '" + sourceFile + "'");
             exitStatus = 1;
-            return;
+            return false;
         }
+        // Converted to UTF-8 here, once; the engine is then told the
+        // script is UTF-8 so that it does not convert it again.
+        source = scriptToUtf8(bytes, encSrc);
     }
+    return true;
+}
 
-    if (oprType == 2) {
-        if (!Parlune::fileConvert(sourceFile, textFile, encSrc, encText)) exitStatus = 1;
-        return;
+// The encoding of the -b file into encText; false with exitStatus set when
+// it cannot be told.
+bool readTextFileEncoding(int& encText) {
+    if (textFile.empty() || textFile == "stdin") return true;
+    encText = Parlune::getFileEncoding(textFile);
+    if (hasError()) {
+        exitStatus = 1;
+        return false;
     }
+    return true;
+}
 
-    if (oprType == 3) {
-        out = runFileSearch();
-        // A failed search is a failure with or without a script; one that
-        // found nothing still ends with its line end.
-        if (exitStatus != 0) {
-            if (!hasError() && !source.empty()) Parlune::output("\n");
-            return;
-        }
+// The folder search (-p): its formatted results into out. False when the
+// request ends here: the output file is one the search would read, or the
+// search failed.
+bool searchFolder(std::string& out) {
+    if (!outFile.empty() && !Parlune::searchOutputApart(dirPath, dirExtension, dirRecursive, outFile)) {
+        exitStatus = 1;
+        return false;
     }
-
-    if (source.empty()) {
-        exitStatus = 0;
-        return;
+    out = runFileSearch();
+    // A failed search is a failure with or without a script; one that found
+    // nothing still ends with its line end.
+    if (exitStatus != 0) {
+        if (!hasError() && !source.empty()) Parlune::output("\n");
+        return false;
     }
+    return true;
+}
 
-    // A match, replace or split of a text with an output file writes its
-    // results there, and nothing else: the summary goes to standard output,
-    // as after a file replace or split, which writes its own output file.
-    const bool toOutFile = !outFile.empty() && oprType == 1;
-    bool fileWritten = false;
+// What a match, replace or split leaves for the output of the request.
+struct TextRun {
+    bool toOutFile = false;     // the results go to the output file (-d)
+    bool fileWritten = false;   // a file replace or split wrote its own output file
     bool printResults = false;  // a match's results, written once the run has not failed
-    if (toOutFile && !refuseOutputOverInput()) {
-        exitStatus = 1;
-        return;
-    }
     // The results of a match printed to standard output in UTF-8 are taken
     // from the engine as its run goes on, rather than all held in the
     // engine's result set until it ends.
     std::unique_ptr<HeldResults> held;
-    if (oprType == 1) {
-        Parlune::clearError();
-        // Every positional text is already UTF-8 (main converted it once).
-        if (matchType == 2 || matchType == 3)
-            obj = new Parlune::LxParlune(source, patternDist, matchType, ENC_UTF8);
-        else
-            obj = new Parlune::LxParlune(source, ENC_UTF8);
-        if (hasError()) {
-            exitStatus = 1;
-            return;
-        }
-        Parlune::clearError();
-        if (!toOutFile && !runReplace && !runSplit && Parlune::encoding == ENC_UTF8) {
-            held = std::make_unique<HeldResults>();
-            HeldResults* keeper = held.get();
-            obj->options.sink = [keeper](const Parlune::LxResults& results, std::size_t count) {
-                keeper->take(results, count);
-            };
-        }
-        if (textFile.empty()) {
-            if (runReplace) {
-                if (obj->replace(text, replaceStr, ENC_UTF8) && !obj->results.texts.empty())
-                    out = toThread(obj->results.texts[0]);
-            } else if (runSplit) {
-                obj->split(text, ENC_UTF8);
-                for (const std::string& piece : obj->results.texts) out += toThread(piece + "\n");
-            } else {
-                obj->match(text, ENC_UTF8);
-                printResults = true;
-            }
-        } else if (textFile != "stdin") {
-            if (runReplace) {
-                obj->replaceFile(textFile, outFile, replaceStr, encText);
-                fileWritten = true;
-            } else if (runSplit) {
-                obj->splitFile(textFile, outFile, encText);
-                fileWritten = true;
-            } else {
-                obj->matchFile(textFile, encText);
-                printResults = true;
-            }
-        }
-        obj->options.sink = nullptr;
-    }
+};
 
+// The match, replace or split of the text given as an argument.
+void runOnText(TextRun& run, std::string& out) {
+    if (runReplace) {
+        if (obj->replace(text, replaceStr, ENC_UTF8) && !obj->results.texts.empty())
+            out = toThread(obj->results.texts[0]);
+    } else if (runSplit) {
+        obj->split(text, ENC_UTF8);
+        for (const std::string& piece : obj->results.texts) out += toThread(piece + "\n");
+    } else {
+        obj->match(text, ENC_UTF8);
+        run.printResults = true;
+    }
+}
+
+// The match, replace or split of the -b file. Nothing reads the results of
+// a file replace or split but the count: the copy takes them as the run
+// makes them.
+void runOnFile(int encText, TextRun& run) {
+    if (runReplace) {
+        Parlune::replaceFileHandingOut(*obj, textFile, outFile, replaceStr, encText);
+        run.fileWritten = true;
+    } else if (runSplit) {
+        Parlune::splitFileHandingOut(*obj, textFile, outFile, encText);
+        run.fileWritten = true;
+    } else {
+        obj->matchFile(textFile, encText);
+        run.printResults = true;
+    }
+}
+
+// Builds the engine of the script and runs the match, replace or split;
+// false with exitStatus set when the script does not compile.
+bool runTextOperation(int encText, TextRun& run, std::string& out) {
+    Parlune::clearError();
+    // Every positional text is already UTF-8 (main converted it once).
+    if (matchType == 2 || matchType == 3)
+        obj = new Parlune::LxParlune(source, patternDist, matchType, ENC_UTF8);
+    else
+        obj = new Parlune::LxParlune(source, ENC_UTF8);
     if (hasError()) {
         exitStatus = 1;
-        return;
+        return false;
     }
+    Parlune::clearError();
+    if (!run.toOutFile && !runReplace && !runSplit && Parlune::encoding == ENC_UTF8) {
+        run.held = std::make_unique<HeldResults>();
+        HeldResults* keeper = run.held.get();
+        obj->options.sink = [keeper](const Parlune::LxResults& results, std::size_t count) {
+            keeper->take(results, count);
+        };
+    }
+    if (textFile.empty())
+        runOnText(run, out);
+    else if (textFile != "stdin")
+        runOnFile(encText, run);
+    obj->options.sink = nullptr;
+    return true;
+}
 
-    if (printResults) {
-        if (toOutFile) {
+// Prints the results and the summary line, or writes them to the output
+// file; sets exitStatus when the output file cannot be written.
+void writeOutput(const TextRun& run, std::string& out) {
+    if (run.printResults) {
+        if (run.toOutFile) {
             out = formatResults(obj->results);
-        } else if (held) {
-            held->write(obj->results, documentForm(), std::cout);
+        } else if (run.held) {
+            run.held->write(obj->results, documentForm(), std::cout);
         } else {
             // Straight to standard output as the document is made: a large
             // result set never has its document in memory whole.
@@ -233,7 +235,7 @@ void runArguments() {
         }
     }
 
-    if (toOutFile && !fileWritten) {
+    if (run.toOutFile && !run.fileWritten) {
         if (!Parlune::saveFile(outFile, out)) {
             exitStatus = 1;
             return;
@@ -251,6 +253,53 @@ void runArguments() {
         }
     }
     Parlune::output("\n");
+}
+
+}  // namespace
+
+void runArguments() {
+    std::string out;
+    Parlune::clearError();
+    int encSrc = ENC_DEFAULT;
+    int encText = ENC_DEFAULT;
+    if (!readScriptFile(encSrc)) return;
+
+    // Standard input is never read: a run over nothing would look like a
+    // run that found nothing.
+    if (textFile == "stdin" && oprType == 1) {
+        Parlune::setError(Parlune::ERR_FILE + ", standard input is not read, give the text as an argument or a file");
+        exitStatus = 1;
+        return;
+    }
+    if (!readTextFileEncoding(encText)) return;
+
+    if (oprType == 2) {
+        if (!Parlune::fileConvert(sourceFile, textFile, encSrc, encText)) exitStatus = 1;
+        return;
+    }
+    if (oprType == 3 && !searchFolder(out)) return;
+
+    if (source.empty()) {
+        exitStatus = 0;
+        return;
+    }
+
+    // A match, replace or split of a text with an output file writes its
+    // results there, and nothing else: the summary goes to standard output,
+    // as after a file replace or split, which writes its own output file.
+    TextRun run;
+    run.toOutFile = !outFile.empty() && oprType == 1;
+    if (run.toOutFile && !refuseOutputOverInput()) {
+        exitStatus = 1;
+        return;
+    }
+    if (oprType == 1 && !runTextOperation(encText, run, out)) return;
+
+    if (hasError()) {
+        exitStatus = 1;
+        return;
+    }
+    writeOutput(run, out);
 }
 
 std::string runFileSearch() {

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "engine/LxResults.h"
+#include "engine/nearestSearch.h"
 #include "engine/searchPlan.h"
 #include "language/code.h"
 #include "language/codes.h"
@@ -297,9 +298,5 @@ extern LxParlune nullParlune;
 // caller's text back into the caller's encoding and position type
 // (reencode.cpp).
 void encodeResults(const std::string& callerText, const std::string& utf8Text, LxParlune& engine, int encoding);
-
-// Nearest and block search (algos.cpp).
-bool findNearest(const std::string& pattern, LxAccess& access, LxResults& results, double threshold);
-bool compareBlock(const std::string& pattern, LxAccess& access, LxResults& results, double threshold);
 
 }  // namespace Parlune

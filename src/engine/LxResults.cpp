@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <new>
 
-#include "engine/hugePages.h"
+#include "text/hugePages.h"
 
 namespace Parlune {
 

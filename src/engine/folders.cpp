@@ -2,11 +2,18 @@
 // it) and the plain listing of the files such a search would visit.
 #include "engine/folders.h"
 
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+
 #include <algorithm>
+#include <cstdlib>
 #include <system_error>
 #include <utility>
 #include <vector>
 
+#include "engine/fileRun.h"
+#include "engine/folderWalk.h"
 #include "engine/writers.h"
 #include "runtime/error.h"
 #include "runtime/state.h"
@@ -18,21 +25,20 @@ namespace Parlune {
 
 namespace {
 
-// Where the results of one file lie among those of the walk.
-struct FileRun {
-    std::string path;
-    std::size_t first;  // index of its first result
-    std::size_t count;
-};
-
-// Moves the results of one file's run behind those of the files before it
-// and empties the run's lists: their room serves the next file, and all
-// files share one set of lists instead of a set each.
-void keepResults(LxResults& walked, LxResults& run) {
+// Moves the results of one file's run behind those of the files before it,
+// each naming the file, and empties the run's lists: their room serves the
+// next file.
+void keepResults(LxResults& all, LxResults& run, const std::string& path) {
     const std::size_t count = run.size();
+    // Room ahead, as a run over one text makes it: growing the lists copies
+    // them into fresh memory, and touching fresh memory is most of what
+    // gathering many results costs. Room never used costs address space only.
+    constexpr std::size_t FIRST_ROOM = std::size_t(1) << 16;
+    if (all.size() + count > all.files.capacity())
+        all.reserve(std::max({all.size() + count, 2 * all.files.capacity(), FIRST_ROOM}));
     for (std::size_t i = 0; i < count; ++i)
-        walked.append(std::move(run.files[i]), std::move(run.texts[i]), std::move(run.positions[i]), run.distances[i],
-                      std::move(run.tags[i]));
+        all.append(path, std::move(run.texts[i]), std::move(run.positions[i]), run.distances[i],
+                   std::move(run.tags[i]));
     run.clear();
 }
 
@@ -54,10 +60,18 @@ void mapToFile(LxParlune& copy, const LxFileText& file) {
 LxFileIterate::LxFileIterate(const std::string& folder, const std::string& extensionMask, bool recursiveWalk)
     : recursive(recursiveWalk), mask(extensionMask.empty() ? std::string("*") : extensionMask) {
     std::error_code ec;
-    if (recursive)
-        recursiveIterator = std::make_unique<std::filesystem::recursive_directory_iterator>(folder, ec);
-    else
+    if (recursive) {
+        // A subfolder without permission is passed over and the walk goes on;
+        // the folder itself must open (the option would make a folder without
+        // permission an empty walk).
+        DIR* top = opendir(folder.c_str());
+        if (top == nullptr) return;
+        closedir(top);
+        recursiveIterator = std::make_unique<std::filesystem::recursive_directory_iterator>(
+            folder, std::filesystem::directory_options::skip_permission_denied, ec);
+    } else {
         dirIterator = std::make_unique<std::filesystem::directory_iterator>(folder, ec);
+    }
     atEnd = static_cast<bool>(ec);
 }
 
@@ -105,8 +119,8 @@ bool LxFileIterate::next() {
 std::string LxFileIterate::path() const { return entry ? entry->path().string() : std::string(); }
 
 bool LxParlune::fileSearch(const std::string& folder, const std::string& mask, bool recursive) {
-    LxFileIterate walk(folder, mask, recursive);
-    if (walk.atEnd) {
+    FolderWalk walk(folder, mask, recursive);
+    if (!walk.opened()) {
         setError(ERR_FILE + ", path " + folder + " not found or no permission");
         return false;
     }
@@ -118,8 +132,6 @@ bool LxParlune::fileSearch(const std::string& folder, const std::string& mask, b
     copy.results.positionType = config.positionType;
     copy.results.clear();
 
-    LxResults walked;  // every file's results, in the order of the walk
-    std::vector<FileRun> runs;
     std::string lastError;
     std::string lastErrorExp;
     // Remembers a file that could not be searched; the message names it, so
@@ -131,53 +143,43 @@ bool LxParlune::fileSearch(const std::string& folder, const std::string& mask, b
         lastErrorExp = errorExp;
     };
 
+    LxFileText file;
     while (walk.next()) {
         // Only regular files have a text: a FIFO, device or socket is never
         // opened, a dangling link has nothing behind it. The type comes from
-        // the listing (next() asked the file system where it had to).
-        std::error_code typeError;
-        if (!walk.entry->is_regular_file(typeError)) continue;
-        const std::string path = walk.path();
+        // the listing (the walk asked the file system where it had to).
+        if (!walk.regular()) continue;
+        const std::string& path = walk.path();
         clearError();
-        const std::string readable = decodeRegularFile(path);
-        if (readable == "NULL") {
-            fileFailed(path);
-            continue;
-        }
-        LxFileText file;
         bool found = false;
-        {
-            // The listing said it is a regular file: opened without asking again.
-            const KnownRegularFile listed(readable);
+        if (plainTextPath(path)) {
+            // The listing said it is a regular file: opened relative to its
+            // folder, without asking for its status first.
+            const KnownRegularFile listed(path, walk.folderFd(), walk.name());
+            found = runFileUtf8(copy, path, ENC_DEFAULT, file);
+        } else {
+            const std::string readable = decodeRegularFile(path);
+            if (readable == "NULL") {
+                fileFailed(path);
+                continue;
+            }
             found = runFileUtf8(copy, readable, ENC_DEFAULT, file);
+            // A private converted copy: read, and gone again.
+            removeDecoded(readable);
         }
         copy.text.reset();  // the read buffer stays for the next file
-        if (readable != path) {
-            // A private converted copy: read, and gone again.
-            std::error_code ec;
-            std::filesystem::remove(readable, ec);
-        }
         if (!found) {
             fileFailed(path);
             continue;
         }
         mapToFile(copy, file);
         results.kind = copy.results.kind;
-        runs.push_back(FileRun{path, walked.size(), copy.results.size()});
-        keepResults(walked, copy.results);
+        // The walk goes in the byte order of the paths, so the results
+        // stand in file-name order as they come; one file's stay together
+        // in the order its run made them.
+        keepResults(results, copy.results, path);
         copy.results.kind = mode;
         copy.results.positionType = config.positionType;
-    }
-
-    // File-name order (byte order); one file's results stay together in the
-    // order its run made them. The results stay where they are (only the
-    // files' runs are sorted) and the merged lists are made to size once.
-    std::stable_sort(runs.begin(), runs.end(), [](const FileRun& a, const FileRun& b) { return a.path < b.path; });
-    results.reserve(walked.size());
-    for (const FileRun& run : runs) {
-        for (std::size_t i = run.first; i < run.first + run.count; ++i)
-            results.append(run.path, std::move(walked.texts[i]), std::move(walked.positions[i]), walked.distances[i],
-                           std::move(walked.tags[i]));
     }
 
     // Every file's texts are UTF-8 here; they are brought into the caller's
@@ -200,8 +202,59 @@ bool LxParlune::fileSearch(const std::string& folder, const std::string& mask, b
     return any;
 }
 
+bool searchOutputApart(const std::string& folder, const std::string& mask, bool recursive, const std::string& outFile) {
+    const auto refuse = [] {
+        setError(ERR_FILE + ", in- and out file must differ");
+        return false;
+    };
+    struct stat out {};
+    if (::stat(outFile.c_str(), &out) == 0) {
+        // A pipe or device is written where it is, and the walk reads none.
+        if (!S_ISREG(out.st_mode)) return true;
+        FolderWalk walk(folder, mask, recursive);
+        while (walk.next()) {
+            struct stat in {};
+            if (walk.regular() && readablePath(walk.path()) && fstatat(walk.folderFd(), walk.name(), &in, 0) == 0 &&
+                in.st_dev == out.st_dev && in.st_ino == out.st_ino)
+                return refuse();
+        }
+        return true;
+    }
+    // Not there yet: made in the folder its path names. When the walk goes
+    // through that folder, the path it would give the file decides, as for
+    // any file there.
+    const std::string::size_type slash = outFile.rfind('/');
+    const std::string parent = slash == std::string::npos ? "." : slash == 0 ? "/" : outFile.substr(0, slash);
+    const std::string name = slash == std::string::npos ? outFile : outFile.substr(slash + 1);
+    char* realParent = ::realpath(parent.c_str(), nullptr);
+    char* realFolder = folder.empty() ? nullptr : ::realpath(folder.c_str(), nullptr);
+    std::string below;  // the part of the path below the folder, "" for none
+    bool inside = false;
+    if (realParent != nullptr && realFolder != nullptr) {
+        const std::string at(realParent);
+        std::string top(realFolder);
+        if (at == top) {
+            inside = true;
+        } else if (recursive) {
+            if (top.back() != '/') top += '/';
+            if (at.compare(0, top.size(), top) == 0) {
+                inside = true;
+                below = at.substr(top.size()) + "/";
+            }
+        }
+    }
+    std::free(realParent);
+    std::free(realFolder);
+    if (!inside || name.empty()) return true;
+    std::string path = folder;
+    if (path.back() != '/') path += '/';
+    path += below + name;
+    const bool taken = mask.empty() || mask == "*" || path.find("." + mask) != std::string::npos;
+    return taken && readablePath(path) ? refuse() : true;
+}
+
 void printFiles(const std::string& folder, const std::string& mask, bool recursive) {
-    LxFileIterate walk(folder, mask, recursive);
+    FolderWalk walk(folder, mask, recursive);
     while (walk.next()) output(walk.path() + "\n");
 }
 

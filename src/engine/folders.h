@@ -43,21 +43,12 @@ private:
 // prints nothing.
 void printFiles(const std::string& folder, const std::string& mask, bool recursive);
 
-// What a file run leaves beside the results, for callers that need the
-// file's own terms: the file's encoding and, for a file not in UTF-8, its
-// bytes and their UTF-8 form (the text the stored positions refer to).
-struct LxFileText {
-    bool ran = false;  // the engine ran (the file opened and passed the size limit)
-    int encoding = 2;
-    std::string bytes;
-    std::string utf8;
-};
-
-// Runs the engine over a file as LxParlune::matchFile does (error state,
-// size limit, byte order mark) but leaves the results in UTF-8 terms: texts
-// in UTF-8, positions UTF-8 byte offsets (operations.cpp). With
-// finalResults (the caller keeps the results of a UTF-8 file as they are)
-// the run may hand results to the engine's sink as it goes.
-bool runFileUtf8(LxParlune& engine, const std::string& path, int encoding, LxFileText& file, bool finalResults = false);
+// Whether a folder search with these arguments may write its results to
+// `outFile`: not when that is one of the files the search reads (the same
+// file, reached by any name), nor when it would be made where the search
+// would read it (a later search would read the results as text): in a folder
+// the walk goes through, with a path the mask takes and a kind of file the
+// search reads. Sets the error "in- and out file must differ" when it may not.
+bool searchOutputApart(const std::string& folder, const std::string& mask, bool recursive, const std::string& outFile);
 
 }  // namespace Parlune

@@ -7,31 +7,31 @@
 // temporary file beside the output, which replaces the output only once it
 // is complete, so an interrupted or failed run never leaves half a file and
 // an input is never truncated by being its own output.
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
+#include "engine/operations.h"
 
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <system_error>
 #include <vector>
 
 #include "engine/LxParlune.h"
-#include "engine/folders.h"
+#include "engine/fileRun.h"
+#include "engine/rewrite.h"
 #include "runtime/error.h"
 #include "runtime/startup.h"
 #include "runtime/state.h"
+#include "runtime/tempSettings.h"
+#include "text/alignedWalk.h"
 #include "text/encoding.h"
 #include "text/filewriter.h"
 #include "text/finders.h"
 #include "text/globals.h"
 #include "text/textutil.h"
-#include "text/utf8.h"
 
 namespace Parlune {
 
@@ -64,21 +64,15 @@ bool runEngine(LxParlune& engine, RunFor purpose, bool finalResults = false) {
 // belong to the operation that is returning.
 void releaseText(LxParlune& engine) { engine.text = LxAccess(); }
 
-// A stretch of text that a result covers: its first byte and byte count. An
-// empty stretch marks a place between two bytes.
-struct Span {
-    std::uint64_t begin;
-    std::uint64_t length;
-};
-
-// The stretches of the results in a text of `size` bytes, in text order,
-// without overlaps. A result without a usable begin is skipped; one without
-// an end, or with an end before its begin, is empty; an end past the text is
-// clipped. A result that starts inside the stretch of one before it is
-// skipped, so every byte is replaced or cut at most once.
-std::vector<Span> spansOf(const LxResults& results, std::uint64_t size, bool keepEmpty) {
+// The stretches of the first `count` results in a text of `size` bytes,
+// sorted by their begins (in stored order where begins are equal). A result
+// without a usable begin is skipped; one without an end, or with an end
+// before its begin, is empty; an end past the text is clipped.
+std::vector<Span> sortedSpans(const LxResults& results, std::size_t count, std::uint64_t size, bool keepEmpty) {
     std::vector<Span> spans;
-    for (const std::vector<std::uint64_t>& pair : results.positions) {
+    spans.reserve(count);
+    for (std::size_t i = 0; i < count; ++i) {
+        const std::vector<std::uint64_t>& pair = results.positions[i];
         if (pair.size() < 2) continue;
         const std::uint64_t begin = pair[0];
         const std::uint64_t end = pair[1];
@@ -89,71 +83,45 @@ std::vector<Span> spansOf(const LxResults& results, std::uint64_t size, bool kee
         if (length == 0 && !keepEmpty) continue;
         spans.push_back({begin, length});
     }
-    std::stable_sort(spans.begin(), spans.end(), [](const Span& a, const Span& b) { return a.begin < b.begin; });
+    const auto byBegin = [](const Span& a, const Span& b) { return a.begin < b.begin; };
+    if (!std::is_sorted(spans.begin(), spans.end(), byBegin)) std::stable_sort(spans.begin(), spans.end(), byBegin);
+    return spans;
+}
+
+// The stretches of the results in text order, without overlaps (SpanFilter).
+std::vector<Span> spansOf(const LxResults& results, std::uint64_t size, bool keepEmpty) {
     std::vector<Span> kept;
-    kept.reserve(spans.size());
-    for (const Span& span : spans) {
-        if (!kept.empty()) {
-            const Span& last = kept.back();
-            if (span.begin < last.begin + last.length) continue;
-            if (span.length == 0 && last.length == 0 && span.begin == last.begin) continue;
-        }
-        kept.push_back(span);
-    }
+    SpanFilter filter;
+    for (const Span& span : sortedSpans(results, results.size(), size, keepEmpty))
+        if (filter.keep(span)) kept.push_back(span);
     return kept;
 }
 
-// A code unit whose value lies beyond Unicode (and is not the decoder's mark
-// of an invalid sequence): the conversion to UTF-8 leaves it out.
-bool droppedUnit(char32_t cp) { return static_cast<std::int32_t>(cp) >= 0 && cp > 0x10FFFF; }
-
 // Moves sorted stretches of the UTF-8 form of a file onto the file's own
-// bytes, walking both texts one character at a time. A byte the file's code
-// page cannot read, and a unit beyond Unicode, has no counterpart in the
-// UTF-8 form (the conversion leaves it out), so it moves only the file's side. A stretch whose bounds
-// fall inside a character, or beyond what both texts hold, is dropped, and
-// so is one whose file bytes do not read back as the matched text: a
-// stretch is applied only where it is certain, never to the wrong bytes.
+// bytes, walking both texts side by side (LxAlignedWalk). A stretch whose
+// bounds fall inside a character, or beyond what both texts hold, is
+// dropped, and so is one whose file bytes do not read back as the matched
+// text: a stretch is applied only where it is certain, never to the wrong
+// bytes.
 std::vector<Span> toFileOffsets(const std::vector<Span>& spans, const std::string& bytes, const std::string& utf8,
                                 int encoding) {
     std::vector<Span> mapped;
     mapped.reserve(spans.size());
-    std::uint64_t b = 0;  // offset in the UTF-8 text
-    std::uint64_t s = 0;  // offset in the file's bytes
-    char32_t cp = 0;
+    LxAlignedWalk walk(bytes, utf8, encoding);
     // Advances the walk to the UTF-8 offset `target`; false when that offset
-    // is not the first byte of a character (or lies past the text).
+    // is not the first byte of a character (or lies past the text). The end
+    // of both texts is a place too.
     auto reach = [&](std::uint64_t target) {
-        while (b < target && b < utf8.size() && s < bytes.size()) {
-            std::uint64_t n = static_cast<std::uint64_t>(getCPSize(utf8, b));
-            if (n == 0) n = 1;
-            const std::uint64_t m = static_cast<std::uint64_t>(getCP(bytes, s, cp, encoding));
-            if (m == 0) {
-                ++s;
-                continue;
-            }
-            if (droppedUnit(cp)) {
-                s += m;
-                continue;
-            }
-            b += n;
-            s += m;
-        }
-        if (b == target) return true;
-        // The end of both texts is a place too.
-        return false;
+        while (walk.utf8Pos() < target && walk.atCharacter()) walk.step();
+        return walk.utf8Pos() == target;
     };
     for (const Span& span : spans) {
         if (!reach(span.begin)) continue;
         // Unreadable bytes in front of the match are not part of it.
-        while (s < bytes.size()) {
-            const std::uint64_t m = static_cast<std::uint64_t>(getCP(bytes, s, cp, encoding));
-            if (m != 0 && !droppedUnit(cp)) break;
-            s += m == 0 ? 1 : m;
-        }
-        const std::uint64_t fileBegin = s;
+        walk.skipDropped();
+        const std::uint64_t fileBegin = walk.textPos();
         if (!reach(span.begin + span.length)) continue;
-        const Span onFile{fileBegin, std::min<std::uint64_t>(s, bytes.size()) - fileBegin};
+        const Span onFile{fileBegin, std::min<std::uint64_t>(walk.textPos(), bytes.size()) - fileBegin};
         if (encToUtf8(std::string_view(bytes).substr(onFile.begin, onFile.length), encoding) !=
             std::string_view(utf8).substr(span.begin, span.length))
             continue;
@@ -177,75 +145,6 @@ bool sameFile(const std::string& inPath, const std::string& outPath) {
     return !ec && same;
 }
 
-// Writes the input with every stretch replaced by `insert` (or, for a
-// split, by `insert` except at the first byte) in place of the output.
-bool rewriteFile(const std::string& inPath, const std::string& outPath, const std::vector<Span>& spans,
-                 const std::string& insert, bool splitting) {
-    std::ifstream input(inPath, std::ios::in | std::ios::binary);
-    if (!input.is_open()) {
-        setError(ERR_FILE + ", cannot open '" + inPath + "'");
-        return false;
-    }
-    // A new output gets the rights of the input, never more: the replaced
-    // text of a private file stays private.
-    struct stat info {};
-    const int newMode = stat(inPath.c_str(), &info) == 0 ? static_cast<int>(info.st_mode & 07777) : -1;
-    FileWriter output;
-    if (!output.open(outPath, newMode)) {
-        setWriteError(output.status(), outPath);
-        return false;
-    }
-
-    std::vector<char> buffer(1 << 20);
-    std::uint64_t at = 0;  // input bytes read so far
-    bool shrunk = false;   // the input ended before a stretch the run found
-    auto copy = [&](std::uint64_t count, bool toEnd) {
-        while (count > 0 && output.status() == WriteStatus::Ok) {
-            const std::streamsize want = static_cast<std::streamsize>(std::min<std::uint64_t>(count, buffer.size()));
-            input.read(buffer.data(), want);
-            const std::streamsize got = input.gcount();
-            if (got <= 0) {
-                shrunk = !toEnd;
-                return;
-            }
-            output.append(std::string_view(buffer.data(), static_cast<std::size_t>(got)));
-            count -= static_cast<std::uint64_t>(got);
-            at += static_cast<std::uint64_t>(got);
-        }
-    };
-    for (const Span& span : spans) {
-        copy(span.begin - at, false);
-        if (shrunk) break;
-        if (!(splitting && span.begin == 0)) output.append(insert);
-        input.ignore(static_cast<std::streamsize>(span.length));
-        at += static_cast<std::uint64_t>(input.gcount());
-        if (at != span.begin + span.length) {
-            shrunk = true;
-            break;
-        }
-    }
-    if (!shrunk) {
-        input.clear();
-        copy(NPOS, true);
-    }
-    if (shrunk || input.bad()) {
-        output.abort();
-        setError(ERR_FILE + ", cannot access position (" + std::to_string(at) + ") in file");
-        return false;
-    }
-    if (!output.commit()) {
-        setWriteError(output.status(), outPath);
-        return false;
-    }
-    return true;
-}
-
-// The stretches of a file run in the file's own byte offsets.
-std::vector<Span> fileSpans(LxParlune& engine, const LxFileText& file, std::uint64_t fileSize, bool keepEmpty) {
-    if (file.encoding == ENC_UTF8) return spansOf(engine.results, fileSize, keepEmpty);
-    return toFileOffsets(spansOf(engine.results, file.utf8.size(), keepEmpty), file.bytes, file.utf8, file.encoding);
-}
-
 // A block engine rates the whole text; its one result names no place in it,
 // and "replacing" it would overwrite the first byte of the file. Like the
 // in-memory operations, which run the (absent) script of such an engine,
@@ -257,18 +156,14 @@ bool refuseBlockEngine(const LxParlune& engine) {
     return true;
 }
 
-std::uint64_t fileSize(const std::string& path) {
-    std::error_code ec;
-    const std::uintmax_t size = std::filesystem::file_size(path, ec);
-    return ec ? 0 : static_cast<std::uint64_t>(size);
-}
-
 }  // namespace
 
 bool runFileUtf8(LxParlune& engine, const std::string& path, int encoding, LxFileText& file, bool finalResults) {
     clearError();
     file = LxFileText();
-    engine.text.assignFile(path);
+    const std::uint64_t limit =
+        config.maxFileSize < 0 ? 0 : static_cast<std::uint64_t>(config.maxFileSize) * 1000000ULL;
+    engine.text.assignFile(path, limit);
     if (engine.text.mode != 1) return false;
     int chosen = encoding;
     if (encoding == ENC_DEFAULT) {
@@ -276,8 +171,6 @@ bool runFileUtf8(LxParlune& engine, const std::string& path, int encoding, LxFil
         if (chosen == ENC_DEFAULT) chosen = Parlune::encoding;
         if (chosen == ENC_DEFAULT) chosen = ENC_UTF8;
     }
-    const std::uint64_t limit =
-        config.maxFileSize < 0 ? 0 : static_cast<std::uint64_t>(config.maxFileSize) * 1000000ULL;
     if (engine.text.size() > limit) {
         setError(ERR_FILE + ", file too big to scan '" + path + "'");
         releaseText(engine);
@@ -305,25 +198,118 @@ bool runFileUtf8(LxParlune& engine, const std::string& path, int encoding, LxFil
 
 namespace {
 
-// The run a file rewrite starts with: the target must differ from the input
-// and the engine must be no block engine; then the engine runs over the file.
-// Hands back the spans of its results and the file's encoding; false when
-// nothing is to be written. Empty results count when keepEmpty, or when the
-// useEmpty setting is on as the run leaves it (a script may set it).
-bool runForRewrite(LxParlune& engine, const std::string& inPath, const std::string& outPath, const std::string& target,
-                   int encoding, bool keepEmpty, std::vector<Span>& spans, int& fileEncoding) {
+// Runs the engine over the file as runFileUtf8 does, with `sink` taking the
+// results the run hands out (those of a file read as UTF-8, see runEngine).
+// The one place a file operation sets the engine's sink.
+bool runFileHandingOut(LxParlune& engine, const std::string& path, int encoding, LxFileText& file,
+                       std::function<void(const LxResults&, std::size_t)> sink) {
+    engine.options.sink = std::move(sink);
+    const bool found = runFileUtf8(engine, path, encoding, file, true);
+    engine.options.sink = nullptr;
+    return found;
+}
+
+// The replacement in the file's encoding. A character that encoding has no
+// form for refuses the replacement, before anything is written: leaving it
+// out would change the text unseen. Bytes that are no UTF-8 are left out by
+// the conversion, as they always were.
+bool replacementIn(const std::string& utf8, int fileEncoding, std::string& insert) {
+    if (fileEncoding != ENC_UTF8 && isEncodingId(fileEncoding)) {
+        std::vector<char> room(strictRoom(ENC_UTF8, fileEncoding, utf8.size()));
+        std::size_t at = 0;
+        while (at < utf8.size()) {
+            const ConvertStep step =
+                convertStrict(std::string_view(utf8).substr(at), ENC_UTF8, fileEncoding, true, room.data());
+            if (step.stop == ConvertStop::NoForm) {
+                setError(ERR_FILE + ", cannot convert the replacement: the character at byte " +
+                         std::to_string(at + step.used) + " has no form in " + encodingName(fileEncoding));
+                return false;
+            }
+            if (step.stop != ConvertStop::Invalid) break;
+            at += step.used + 1;
+        }
+    }
+    insert = fileEncoding == ENC_UTF8 ? utf8 : utf8ToEnc(utf8, fileEncoding);
+    return true;
+}
+
+// Replaces (or, when splitting, cuts at) every stretch the engine's run over
+// the input finds, into the output (the input's path followed by "_" when it
+// is empty). The target must differ from the input and the engine must be no
+// block engine. With handOut, the results of a file read as UTF-8 are copied
+// into the output as the run hands them out and are not kept; else the
+// engine keeps them all, as the caller reads them. Nothing is written when
+// the run finds nothing or fails; the output keeps its content then.
+bool rewriteFile(LxParlune& engine, const std::string& inPath, const std::string& outPath,
+                 const std::string& replacement, bool splitting, int encoding, bool handOut) {
+    const std::string target = outPath.empty() ? inPath + "_" : outPath;
     if (sameFile(inPath, outPath) || sameFile(inPath, target)) {
         setError(ERR_FILE + ", in- and out file must differ");
         return false;
     }
     if (refuseBlockEngine(engine)) return false;
+    // The script's inline settings hold for the whole operation, not only its
+    // run: the size limit, which empty results count, the copy.
+    const LxTempSettings scriptSettings(engine.inlineSettings);
+    if (!scriptSettings.applied()) return false;
+    const bool keepEmpty = splitting || config.useEmpty;
+    // The line end of a split is written in the file's own encoding: one
+    // byte 0x0A in a UTF-16 file would break every character behind it.
+    const std::string lineEnd = ctrlNL.empty() ? std::string("\n") : ctrlNL;
+    const std::string& utf8Insert = splitting ? lineEnd : replacement;
+
+    // Results are handed out only over a file read as UTF-8: their offsets
+    // are the file's and the insert is the one given.
+    FileRewrite streamed(inPath, target, utf8Insert, splitting);
+    bool outOfOrder = false;
     LxFileText file;
-    const bool found = runFileUtf8(engine, inPath, encoding, file);
-    if (found) spans = fileSpans(engine, file, fileSize(inPath), keepEmpty || config.useEmpty);
+    bool found = false;
+    if (handOut) {
+        found = runFileHandingOut(engine, inPath, encoding, file, [&](const LxResults& results, std::size_t count) {
+            if (!outOfOrder && !streamed.add(sortedSpans(results, count, engine.text.size(), keepEmpty))) {
+                outOfOrder = true;
+                streamed.abort();
+            }
+        });
+    } else {
+        found = runFileUtf8(engine, inPath, encoding, file);
+    }
+    std::vector<Span> rest;
+    if (found && !outOfOrder) {
+        rest = file.encoding == ENC_UTF8
+                   ? sortedSpans(engine.results, engine.results.size(), engine.text.size(), keepEmpty)
+                   : toFileOffsets(spansOf(engine.results, file.utf8.size(), keepEmpty), file.bytes, file.utf8,
+                                   file.encoding);
+    }
     finishFileResults(engine, file);
     releaseText(engine);
-    fileEncoding = file.encoding;
-    return found;
+    if (!found) {
+        streamed.abort();
+        return false;
+    }
+
+    if (file.encoding != ENC_UTF8) {
+        // Nothing was handed out: the whole copy is made here.
+        std::string insert;
+        if (splitting)
+            insert = utf8ToEnc(lineEnd, file.encoding);
+        else if (!replacementIn(replacement, file.encoding, insert))
+            return false;
+        FileRewrite whole(inPath, target, insert, splitting);
+        whole.add(rest);
+        return whole.finish();
+    }
+    if (!outOfOrder && !streamed.add(rest)) {
+        outOfOrder = true;
+        streamed.abort();
+    }
+    if (outOfOrder) {
+        // A result came before one already copied over (a script that went
+        // back in the text): the copy cannot take it back. It starts over
+        // with every result of a new run kept and sorted.
+        return rewriteFile(engine, inPath, outPath, replacement, splitting, encoding, false);
+    }
+    return streamed.finish();
 }
 
 }  // namespace
@@ -348,6 +334,9 @@ bool LxParlune::matchFile(const std::string& path, int encoding) {
 }
 
 bool LxParlune::replace(const std::string& input, const std::string& replacement, int encoding) {
+    // The script's inline settings hold for the whole operation, not only its run.
+    const LxTempSettings scriptSettings(inlineSettings);
+    if (!scriptSettings.applied()) return false;
     const bool inPlace = encoding == ENC_DEFAULT || encoding == ENC_UTF8;
     std::string converted;
     if (!inPlace) converted = encToUtf8(input, encoding);
@@ -379,6 +368,9 @@ bool LxParlune::replace(const std::string& input, const std::string& replacement
 }
 
 bool LxParlune::split(const std::string& input, int encoding) {
+    // The script's inline settings hold for the whole operation, not only its run.
+    const LxTempSettings scriptSettings(inlineSettings);
+    if (!scriptSettings.applied()) return false;
     const bool inPlace = encoding == ENC_DEFAULT || encoding == ENC_UTF8;
     std::string converted;
     if (!inPlace) converted = encToUtf8(input, encoding);
@@ -414,24 +406,20 @@ bool LxParlune::split(const std::string& input, int encoding) {
 
 bool LxParlune::replaceFile(const std::string& inPath, const std::string& outPath, const std::string& replacement,
                             int encoding) {
-    const std::string target = outPath.empty() ? inPath + "_" : outPath;
-    std::vector<Span> spans;
-    int fileEncoding = ENC_UTF8;
-    if (!runForRewrite(*this, inPath, outPath, target, encoding, false, spans, fileEncoding)) return false;
-    const std::string insert = fileEncoding == ENC_UTF8 ? replacement : utf8ToEnc(replacement, fileEncoding);
-    return rewriteFile(inPath, target, spans, insert, false);
+    return rewriteFile(*this, inPath, outPath, replacement, false, encoding, false);
 }
 
 bool LxParlune::splitFile(const std::string& inPath, const std::string& outPath, int encoding) {
-    const std::string target = outPath.empty() ? inPath + "_" : outPath;
-    std::vector<Span> spans;
-    int fileEncoding = ENC_UTF8;
-    if (!runForRewrite(*this, inPath, outPath, target, encoding, true, spans, fileEncoding)) return false;
-    // The line end is written in the file's own encoding: one byte 0x0A in
-    // a UTF-16 file would break every character behind it.
-    const std::string lineEnd = ctrlNL.empty() ? std::string("\n") : ctrlNL;
-    const std::string insert = fileEncoding == ENC_UTF8 ? lineEnd : utf8ToEnc(lineEnd, fileEncoding);
-    return rewriteFile(inPath, target, spans, insert, true);
+    return rewriteFile(*this, inPath, outPath, std::string(), true, encoding, false);
+}
+
+bool replaceFileHandingOut(LxParlune& engine, const std::string& inPath, const std::string& outPath,
+                           const std::string& replacement, int encoding) {
+    return rewriteFile(engine, inPath, outPath, replacement, false, encoding, true);
+}
+
+bool splitFileHandingOut(LxParlune& engine, const std::string& inPath, const std::string& outPath, int encoding) {
+    return rewriteFile(engine, inPath, outPath, std::string(), true, encoding, true);
 }
 
 }  // namespace Parlune

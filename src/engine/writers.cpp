@@ -13,12 +13,13 @@
 #include <utility>
 
 #include "engine/LxParlune.h"
-#include "engine/hugePages.h"
 #include "runtime/print.h"
 #include "runtime/state.h"
 #include "text/encoding.h"
 #include "text/globals.h"
+#include "text/hugePages.h"
 #include "text/numbers.h"
+#include "text/utf8.h"
 
 namespace Parlune {
 
@@ -208,6 +209,36 @@ void putJsonString(DocumentOut& doc, const std::string& value) {
     }
 }
 
+// A file name in JSON: a name is bytes, not always UTF-8, and a JSON
+// document is UTF-8 throughout, so each byte that is no part of a
+// well-formed UTF-8 sequence is written as U+FFFD. The text and CSV forms
+// keep the name's bytes.
+void putJsonFileName(DocumentOut& doc, const std::string& name) {
+    std::string valid;
+    std::size_t copied = 0;  // bytes of the name already in `valid`
+    for (std::size_t i = 0; i < name.size();) {
+        if (static_cast<unsigned char>(name[i]) < 0x80) {
+            ++i;
+            continue;
+        }
+        char32_t cp = 0;
+        const int length = decodeCP(name.data() + i, name.size() - i, cp);
+        if (cp != INVALID_CP) {
+            i += static_cast<std::size_t>(length);
+            continue;
+        }
+        valid.append(name, copied, i - copied);
+        valid += "\xEF\xBF\xBD";
+        copied = ++i;
+    }
+    if (copied == 0) {
+        putJsonString(doc, name);
+        return;
+    }
+    valid.append(name, copied, std::string::npos);
+    putJsonString(doc, valid);
+}
+
 void writeHRF(const LxResults& results, ResultView& view, std::size_t i, DocumentOut& doc) {
     if (!view.file(i).empty()) {
         doc.put("File: ");
@@ -264,7 +295,7 @@ void writeJSON(const LxResults& results, ResultView& view, std::size_t i, Docume
     doc.put("       {\n");
     if (!view.file(i).empty()) {
         putJsonKey(doc, "file");
-        putJsonString(doc, view.file(i));
+        putJsonFileName(doc, view.file(i));
         doc.put(",\n");
     }
     putJsonKey(doc, "posBegin");

@@ -1,8 +1,11 @@
 #include "interface/LxManagedMem.h"
 
+#include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 #include <sstream>
+#include <stdexcept>
 
 #include "runtime/error.h"
 #include "runtime/state.h"
@@ -18,44 +21,60 @@ void fill(char* block, const std::string& text) {
     block[text.size()] = '\0';
 }
 
+// Lengths go out as int: a longer text would reach the caller as a wrong,
+// even negative, length.
+void checkLength(const std::string& text) {
+    if (text.size() > static_cast<std::size_t>(INT_MAX))
+        throw std::length_error("text too long for the interface: " + std::to_string(text.size()) + " bytes, at most " +
+                                std::to_string(INT_MAX));
+}
+
 }  // namespace
 
 void LxManagedMem::addBuffer(const std::string& text, const char** out, int* outLength) {
-    std::lock_guard<std::mutex> guard(slotsMutex);
+    checkLength(text);
     const std::size_t bytes = text.size() + 1;
+    std::lock_guard<std::mutex> guard(slotsMutex);
     if (relocateBuffer && *out != nullptr) {
-        std::pair<bool, char*>* reused = nullptr;
-        for (auto& slot : slots) {
-            if (slot.first && slot.second == *out) {
-                char* moved = static_cast<char*>(std::realloc(slot.second, bytes));
-                if (moved == nullptr) throw std::bad_alloc();
-                slot.second = moved;
-                fill(moved, text);
-                reused = &slot;
+        const auto held = slotOf.find(*out);
+        if (held != slotOf.end()) {
+            const std::size_t index = held->second;
+            char* moved = static_cast<char*>(std::realloc(slots[index].second, bytes));
+            if (moved == nullptr) throw std::bad_alloc();
+            if (moved != slots[index].second) {
+                // The node keeps its place in memory; only its key changes.
+                auto node = slotOf.extract(held);
+                node.key() = moved;
+                slotOf.insert(std::move(node));
+                slots[index].second = moved;
             }
-        }
-        if (reused != nullptr) {
-            *out = reused->second;
+            fill(moved, text);
+            *out = moved;
             *outLength = static_cast<int>(text.size());
             return;
         }
     }
-    std::pair<bool, char*>* slotToUse = nullptr;
-    for (auto& slot : slots) {
-        if (!slot.first) {
-            slotToUse = &slot;
-            break;
-        }
-    }
-    if (slotToUse == nullptr) {
-        slots.emplace_back(false, nullptr);
-        slotToUse = &slots.back();
-    }
     char* block = static_cast<char*>(std::malloc(bytes));
     if (block == nullptr) throw std::bad_alloc();
+    // Every step that can fail comes before a slot is taken.
+    const bool append = freeSlots.empty();
+    try {
+        if (append) slots.emplace_back(false, nullptr);
+    } catch (...) {
+        std::free(block);
+        throw;
+    }
+    const std::size_t index = append ? slots.size() - 1 : freeSlots.top();
+    try {
+        slotOf.emplace(block, index);
+    } catch (...) {
+        if (append) slots.pop_back();
+        std::free(block);
+        throw;
+    }
+    if (!append) freeSlots.pop();
+    slots[index] = {true, block};
     fill(block, text);
-    slotToUse->first = true;
-    slotToUse->second = block;
     *out = block;
     *outLength = static_cast<int>(text.size());
 }
@@ -63,13 +82,17 @@ void LxManagedMem::addBuffer(const std::string& text, const char** out, int* out
 void LxManagedMem::clearBuffer(const char* buffer) {
     {
         std::lock_guard<std::mutex> guard(slotsMutex);
-        for (auto& slot : slots) {
-            if (slot.second == buffer) {
-                slot.first = false;
-                std::free(slot.second);
-                slot.second = nullptr;
-                return;
-            }
+        // A released slot holds a null address: null names the first of them,
+        // whose release changes nothing.
+        if (buffer == nullptr && !freeSlots.empty()) return;
+        const auto held = slotOf.find(buffer);
+        if (held != slotOf.end()) {
+            const std::size_t index = held->second;
+            freeSlots.push(index);
+            std::free(slots[index].second);
+            slots[index] = {false, nullptr};
+            slotOf.erase(held);
+            return;
         }
     }
     std::ostringstream address;

@@ -2,15 +2,16 @@
 
 #include "engine/LxParlune.h"
 #include "runtime/state.h"
+#include "text/encoding.h"
 
 namespace Parlune {
 
 LxManagedObj::LxManagedObj(const std::string& script, int encoding)
     : engine(std::make_unique<LxParlune>(script, encoding)) {}
 
-// The pattern arrives in UTF-8 already, so the engine is told so (id 2).
+// The pattern arrives in UTF-8 already, so the engine is told so.
 LxManagedObj::LxManagedObj(const std::string& pattern, double threshold, int mode)
-    : engine(std::make_unique<LxParlune>(pattern, threshold, mode, 2)) {}
+    : engine(std::make_unique<LxParlune>(pattern, threshold, mode, ENC_UTF8)) {}
 
 LxManagedObj::~LxManagedObj() = default;
 

@@ -120,10 +120,14 @@ void requireOut(T* place) {
     if (place == nullptr) throw Refused("null output argument");
 }
 
-// The caller encoding for conversions. Before the thread is started it is
-// still 1 ("default"), which names no code page; texts are then taken as
-// UTF-8, as the engine takes them, rather than converted to nothing.
-int callerEncoding() { return Parlune::encoding == 1 ? 2 : Parlune::encoding; }
+// An encoding id for a conversion: "default" names no code page, so texts
+// in it are taken as UTF-8, as the engine takes them, rather than converted
+// to nothing.
+int orUtf8(int id) { return id == Parlune::ENC_DEFAULT ? Parlune::ENC_UTF8 : id; }
+
+// The caller encoding for conversions; before the thread is started it is
+// still the default.
+int callerEncoding() { return orUtf8(Parlune::encoding); }
 
 std::string fromCaller(const char* text, int length) {
     return Parlune::encToUtf8(textArg(text, length), callerEncoding());
@@ -231,7 +235,7 @@ void clearLogBuf() {
 void printText(const char* text, int length, int encoding) {
     try {
         const std::string source = textArg(text, length);
-        const std::string utf8 = Parlune::encToUtf8(source, encoding == 1 ? 2 : encoding);
+        const std::string utf8 = Parlune::encToUtf8(source, orUtf8(encoding));
         Parlune::output("'" + utf8 + "': '" + Parlune::printBytesHex(utf8) + "'\n");
         return;
     } catch (const Refused& e) {
@@ -269,8 +273,8 @@ void getErrMsg(const char** out, int* outLength) {
 // are the same), not converted a second time as if they were UTF-8.
 void getLogBuf(const char** out, int* outLength) {
     guardedVoid([&] {
-        const int logEnc = Parlune::logEncoding == 1 ? 2 : Parlune::logEncoding;
-        handOut(Parlune::encSrcToDst(Parlune::getLogBuffer(), logEnc, callerEncoding()), out, outLength);
+        handOut(Parlune::encSrcToDst(Parlune::getLogBuffer(), orUtf8(Parlune::logEncoding), callerEncoding()), out,
+                outLength);
     });
 }
 
@@ -517,9 +521,9 @@ bool replaceFile(int id, const char* inputPath, int inputLength, const char* out
 bool split(int id, const char* text, int length) {
     return withId(id, false, [&] {
         const std::string subject = textArg(text, length);
-        if (callerEncoding() == 2) return engineOf(id).split(subject, 2);
+        if (callerEncoding() == Parlune::ENC_UTF8) return engineOf(id).split(subject, Parlune::ENC_UTF8);
         const std::string utf8 = Parlune::encToUtf8(subject, callerEncoding());
-        const bool found = engineOf(id).split(utf8, 2);
+        const bool found = engineOf(id).split(utf8, Parlune::ENC_UTF8);
         // The pieces and their positions go back in the caller's terms.
         Parlune::encodeResults(subject, utf8, engineOf(id), Parlune::encoding);
         return found;

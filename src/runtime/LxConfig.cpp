@@ -7,8 +7,6 @@
 
 #include <exception>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <sstream>
 
 #include "runtime/error.h"
@@ -284,13 +282,11 @@ bool LxConfig::store(const std::string& path) {
 }
 
 bool LxConfig::restore(const std::string& path) {
-    std::ifstream file(path, std::ios::in | std::ios::binary);
-    if (!file.is_open()) {
+    std::string content;
+    if (!readFromFile(path, content)) {
         setError(ERR_FILE + ", cannot open file '" + path + "'");
         return false;
     }
-    const std::string content((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-    file.close();
     return fromJSON(content);
 }
 

@@ -80,8 +80,10 @@ public:
     bool setTemp(const std::string& json);
     bool resetTemp();
 
-    // Cuts the first inline settings block out of a script and returns its
-    // JSON text (defined in runtime/inlineSettings.cpp).
+    // Cuts the first complete inline settings block out of a script and
+    // returns its JSON text (defined in runtime/inlineSettings.cpp). A marker
+    // without "{", or one whose block never closes while no later block is
+    // complete, is "end of config setting missing" at that marker.
     std::string read(std::string& source);
 };
 

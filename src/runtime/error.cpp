@@ -1,6 +1,10 @@
 #include "runtime/error.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
+#include <cctype>
+#include <filesystem>
 #include <iostream>
 
 #include "runtime/print.h"
@@ -54,6 +58,50 @@ constexpr std::string::size_type logBufferLimit = 100000000;
 
 // Name of the log file that fileChannel has open; guarded by logMutex.
 std::string logFileName;
+
+// The files of the process's run (setRunFiles), guarded by runFilesMutex.
+std::mutex runFilesMutex;
+std::vector<std::string> runFiles;
+
+// A path without an encoding prefix ("latin1//in.txt" names in.txt).
+std::string withoutEncodingPrefix(const std::string& path) {
+    const std::string::size_type separator = path.find("//");
+    if (separator == std::string::npos || separator == 0) return path;
+    std::string prefix = path.substr(0, separator);
+    for (char& c : prefix) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return encNames.count(prefix) != 0 ? path.substr(separator + 2) : path;
+}
+
+// Whether two paths name one file: the same file where both exist, else the
+// same place once links and dots are resolved (an output the run makes
+// later).
+bool sameFile(const std::string& a, const std::string& b) {
+    struct stat first {};
+    struct stat second {};
+    const bool hasFirst = ::stat(a.c_str(), &first) == 0;
+    const bool hasSecond = ::stat(b.c_str(), &second) == 0;
+    if (hasFirst && hasSecond) return first.st_dev == second.st_dev && first.st_ino == second.st_ino;
+    if (hasFirst || hasSecond) return false;
+    auto resolved = [](const std::string& path, std::filesystem::path& into) {
+        std::error_code ec;
+        const std::filesystem::path whole = std::filesystem::absolute(path, ec);
+        if (ec) return false;
+        into = std::filesystem::weakly_canonical(whole, ec);
+        return !ec;
+    };
+    std::filesystem::path x;
+    std::filesystem::path y;
+    return resolved(a, x) && resolved(b, y) && x == y;
+}
+
+// Whether the log file would be one of the run's files.
+bool isRunFile(const std::string& logName) {
+    std::lock_guard<std::mutex> guard(runFilesMutex);
+    for (const std::string& file : runFiles) {
+        if (sameFile(logName, file)) return true;
+    }
+    return false;
+}
 
 // A line written before the thread's log encoding is settled (id 1) goes out
 // as UTF-8 rather than being lost in the transcoder.
@@ -202,6 +250,10 @@ bool initLog(const std::string& name) {
         setError(ERR_FILE + ", invalid log file name " + name + "\n");
         return false;
     }
+    if (isRunFile(name)) {
+        setError(ERR_FILE + ", the log file cannot be '" + name + "'");
+        return false;
+    }
     bool opened;
     {
         std::lock_guard<std::mutex> guard(logMutex);
@@ -223,6 +275,15 @@ bool initLog(const std::string& name) {
     logChannel = 1;
     setError(ERR_FILE + ", cannot open log file " + name + "\n");
     return false;
+}
+
+void setRunFiles(const std::vector<std::string>& paths) {
+    std::vector<std::string> files;
+    for (const std::string& path : paths) {
+        if (!path.empty()) files.push_back(withoutEncodingPrefix(path));
+    }
+    std::lock_guard<std::mutex> guard(runFilesMutex);
+    runFiles.swap(files);
 }
 
 LxConfig& getConfig() { return config; }

@@ -5,6 +5,7 @@
 #include <fstream>
 #include <mutex>
 #include <string>
+#include <vector>
 
 #include "runtime/LxConfig.h"
 #include "runtime/state.h"
@@ -70,7 +71,14 @@ void setError(const std::string& message, unsigned long position, const std::str
 void log(const std::string& text, unsigned long a = static_cast<unsigned long>(-2),
          unsigned long b = static_cast<unsigned long>(-2));
 // Selects the log channel: "default", "stdout", "buffer" or a file name with ".".
+// A log file that is one of the run's files (setRunFiles) is refused before
+// anything is opened: "file error, the log file cannot be '<name>'", the
+// channel stays as it was.
 bool initLog(const std::string& name);
+// Names the files the process's run reads or writes (script, text, output,
+// settings; an encoding prefix such as "utf8//" is left out, empty names are
+// ignored): opening the log file over one of them would empty it.
+void setRunFiles(const std::vector<std::string>& paths);
 
 LxConfig& getConfig();
 std::string& getLogBuffer();

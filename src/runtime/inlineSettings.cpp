@@ -98,7 +98,9 @@ std::string LxConfig::read(std::string& source) {
             if (pos + length > source.size()) break;
             pos += length;
         }
-        if (openMarker != NPOS) source.erase(openMarker);
+        // A block that never closes would otherwise take the rest of the
+        // script with it; the script is refused at its marker instead.
+        if (openMarker != NPOS) setError(ERR_NO_CONFIG_END, openMarker, source);
         return std::string();
     } catch (...) {
         const std::uint64_t where = examined != NPOS ? examined : openMarker;

@@ -89,6 +89,17 @@ bool initLibrary(const std::string& path, int encodingId) {
     if (!errorMsg.empty()) return false;
     initLog(config.logChannel);
     if (!errorMsg.empty()) return false;
+    // The settings take every id from 1 to 59, also those that name no
+    // encoding; every text would come out empty in such an encoding, errors
+    // included, so the thread does not start with one.
+    for (const auto& [key, id] : {std::pair<const char*, int>{"encoding", config.encoding},
+                                  std::pair<const char*, int>{"logEncoding", config.logEncoding}}) {
+        if (id != 1 && !isEncodingId(id)) {
+            setError(ERR_INVALID_CONFIG + ", wrong value for " + key + ": " + std::to_string(id) +
+                     " names no encoding");
+            return false;
+        }
+    }
     int caller;
     if (config.encoding != 1) {
         caller = config.encoding;
@@ -140,11 +151,14 @@ int markedEncoding(std::string_view start) {
 
 // Bytes of a leading byte order mark to leave out: the mark only names the
 // source's encoding, and a target without a form for it (a code page) holds
-// the text without it.
+// the text without it. Only a source with a form of its own for the mark
+// has one: in ASCII the byte FF is the letter U+00FF.
 std::size_t droppedMark(std::string_view start, int from, int to) {
-    const std::string mark = encSrcToDst("\xEF\xBB\xBF", 2, from);
-    if (mark.empty() || start.substr(0, mark.size()) != mark) return 0;
     char room[64];
+    const ConvertStep source = convertStrict("\xEF\xBB\xBF", 2, from, true, room);
+    if (source.stop != ConvertStop::Done) return 0;
+    const std::string_view mark(room, source.written);
+    if (start.substr(0, mark.size()) != mark) return 0;
     const ConvertStep step = convertStrict("\xEF\xBB\xBF", 2, to, true, room);
     return step.stop == ConvertStop::NoForm ? mark.size() : 0;
 }
@@ -177,8 +191,30 @@ bool fileConvert(const std::string& source, const std::string& target, int sourc
         return false;
     }
 
+    const std::uint64_t limit =
+        static_cast<std::uint64_t>(config.maxFileSize > 0 ? config.maxFileSize : 0) * 1000000ULL;
+    // A file that reports size 0 (the files of /proc) makes its content as
+    // it is read: it is read once, to its end, and converted from memory.
+    std::string made;
+    const bool sized = size > 0;
+    if (!sized) {
+        if (!readToEnd(input.fd, limit, made)) {
+            setError(ERR_FILE + ", cannot read '" + source + "'");
+            return false;
+        }
+        size = made.size();
+    }
+    auto readPiece = [&](char* into, std::size_t count, std::uint64_t at) -> std::uint64_t {
+        if (sized) return readAt(input.fd, into, count, at);
+        const std::size_t from = static_cast<std::size_t>(std::min<std::uint64_t>(at, made.size()));
+        const std::size_t n = std::min(count, made.size() - from);
+        std::memcpy(into, made.data() + from, n);
+        return n;
+    };
+
     char head[4] = {0, 0, 0, 0};
-    const std::uint64_t headSize = readAt(input.fd, head, std::min<std::uint64_t>(size, sizeof head), 0);
+    const std::uint64_t headSize =
+        readPiece(head, static_cast<std::size_t>(std::min<std::uint64_t>(size, sizeof head)), 0);
     const std::string_view start(head, static_cast<std::size_t>(headSize));
     int from = sourceEncoding;
     if (from == 1) from = markedEncoding(start);
@@ -189,8 +225,6 @@ bool fileConvert(const std::string& source, const std::string& target, int sourc
     if (to == 1) to = encoding;
     if (to == 1) to = getBestEncoding(1);
 
-    const std::uint64_t limit =
-        static_cast<std::uint64_t>(config.maxFileSize > 0 ? config.maxFileSize : 0) * 1000000ULL;
     if (size > limit) {
         setError(ERR_FILE + ", file too big to scan '" + source + "'");
         return false;
@@ -214,7 +248,7 @@ bool fileConvert(const std::string& source, const std::string& target, int sourc
     std::size_t carried = 0;  // bytes of a character cut by the end of the last piece
     while (offset + carried < size) {
         const std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(piece, size - offset - carried));
-        if (readAt(input.fd, in.get() + carried, want, offset + carried) != want) {
+        if (readPiece(in.get() + carried, want, offset + carried) != want) {
             writer.abort();
             setError(ERR_FILE + ", cannot read '" + source + "'");
             return false;

@@ -34,9 +34,15 @@ LxAccess& LxAccess::operator=(const LxAccess& other) {
     }
     // File mode: a descriptor of our own on the same open file. The window
     // is loaded on first use, so copying an accessor over a large file stays
-    // cheap.
+    // cheap; the window of a file without a size is copied with it (such a
+    // file is never read a second time).
     ownsText = false;
     mode = 1;
+    if (other.wholeInWindow()) {
+        cache = other.cache;
+        cacheEnd = other.cacheEnd;
+        unsized = true;
+    }
     if (other.file >= 0) file = ::fcntl(other.file, F_DUPFD_CLOEXEC, 0);
     if (file < 0) setError(ERR_FILE + ", cannot open file '" + other.path + "'");
     return *this;
@@ -55,6 +61,7 @@ LxAccess& LxAccess::operator=(LxAccess&& other) noexcept {
     cacheBegin = other.cacheBegin;
     cacheEnd = other.cacheEnd;
     failedAt = other.failedAt;
+    unsized = other.unsized;
     cache.swap(other.cache);
     path.swap(other.path);
     other.ownsText = false;
@@ -62,6 +69,7 @@ LxAccess& LxAccess::operator=(LxAccess&& other) noexcept {
     other.text = nullptr;
     other.file = -1;
     other.failedAt = NPOS;
+    other.unsized = false;
     return *this;
 }
 
@@ -74,6 +82,7 @@ void LxAccess::reset() {
     text = nullptr;
     file = -1;
     failedAt = NPOS;
+    unsized = false;
 }
 
 void LxAccess::assignString(const char* newText) {
@@ -106,7 +115,9 @@ void LxAccess::assignString(const std::string* newText) {
     dataSize = text->size();
 }
 
-void LxAccess::assignFile(const std::string& filePath) {
+void LxAccess::assignFile(const std::string& filePath) { assignFile(filePath, NPOS); }
+
+void LxAccess::assignFile(const std::string& filePath, std::uint64_t sizeLimit) {
     reset();
     std::uint64_t bytes = 0;
     OpenFailure why = OpenFailure::none;
@@ -121,9 +132,28 @@ void LxAccess::assignFile(const std::string& filePath) {
     file = fd;
     mode = 1;
     path = filePath;
-    dataSize = bytes;
-    fillCache(0, WINDOW);
     ownsText = false;
+    if (bytes > 0) {
+        dataSize = bytes;
+        fillCache(0, WINDOW);
+        return;
+    }
+    // No size to go by: the content is made as it is read, and a second
+    // reading may differ, so the one reading is the text. An empty regular
+    // file costs one read that finds its end.
+    unsized = true;
+    const bool ok = readToEnd(file, sizeLimit, cache);
+    cacheBegin = 0;
+    dataSize = cache.size();
+    cacheEnd = dataSize - 1;
+    if (!ok) {
+        failedAt = dataSize;
+        setError(ERR_FILE + ", cannot access position (" + std::to_string(dataSize) + ") in file");
+    }
+}
+
+bool LxAccess::wholeInWindow() const {
+    return mode == 1 && unsized && failedAt == NPOS && cacheBegin == 0 && cache.size() == dataSize;
 }
 
 std::uint64_t LxAccess::size() { return dataSize; }
@@ -190,6 +220,7 @@ int LxAccess::get(std::uint64_t pos) {
 std::string LxAccess::read() {
     if (mode == 0) return text ? *text : std::string();
     if (file < 0) return std::string();
+    if (wholeInWindow()) return cache;
     std::string whole(dataSize, '\0');
     const std::uint64_t got = dataSize > 0 ? readAt(file, &whole[0], dataSize, 0) : 0;
     if (got < dataSize) {

@@ -57,13 +57,20 @@ public:
     // Opens a regular file and reads its first window. Fails with "file
     // error, not a regular file '<path>'" for a FIFO, device or socket (never
     // opened), "file error, cannot open file '<path>'" otherwise; no source then.
+    // A file that reports size 0 (the files of /proc make their content as
+    // it is read) is read to its end at once, into the window, and never
+    // read again; its size is what was read, at most sizeLimit + 1 bytes (so
+    // that the caller sees a file above its limit). A read error there sets
+    // "file error, cannot access position (<n>) in file" as a short refill does.
     void assignFile(const std::string& filePath);
+    void assignFile(const std::string& filePath, std::uint64_t sizeLimit);
     // The size of the source in bytes, as taken at assignment (less once a
     // refill came back short); a referenced string that grew later keeps it.
     std::uint64_t size();
     // The byte at pos (0..255); 0 at or past the end, or when a refill fails.
     int get(std::uint64_t pos);
-    // The whole text; in file mode read past the window. A short read gives
+    // The whole text; in file mode read past the window (a file without a
+    // size: the window, which holds it whole). A short read gives
     // the bytes read and sets "file error, cannot access position (<n>) in
     // file"; "" without a source.
     std::string read();
@@ -100,6 +107,11 @@ public:
     void view(const char*& data, std::uint64_t& begin, std::uint64_t& count) const;
 
 private:
+    // File mode: the file reported size 0 and was read whole into the window
+    // at assignment; it is never read again.
+    bool unsized = false;
+    // File mode: the window holds the whole of a file without a size.
+    bool wholeInWindow() const;
     // After a short refill: the error state holds the refill's message again
     // (unless another error is pending).
     void reportFailure() const;

@@ -2,8 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
-#include <utility>
-#include <vector>
+#include <iterator>
 
 #include "text/utf8.h"
 
@@ -11,24 +10,27 @@ namespace Parlune {
 
 namespace {
 
-// Code points whose upper case does not lower-case back to them (the long s
-// upper-cases to "s", the final sigma to the sigma, the micro sign to mu):
-// besides c and its lower case, the only code points that upper-case to c.
-// Pairs (upper case, code point), sorted; found once per process by asking
-// the case tables about every code point.
-const std::vector<std::pair<char32_t, char32_t>>& oddUppers() {
-    static const std::vector<std::pair<char32_t, char32_t>> table = [] {
-        std::vector<std::pair<char32_t, char32_t>> odd;
-        for (char32_t cp = 0x80; cp <= 0x10FFFF; ++cp) {
-            if (cp >= 0xD800 && cp <= 0xDFFF) continue;
-            const char32_t upper = upperCP(cp);
-            if (upper != cp && lowerCP(upper) != cp) odd.emplace_back(upper, cp);
-        }
-        std::sort(odd.begin(), odd.end());
-        return odd;
-    }();
-    return table;
-}
+// Code points whose upper case does not lower-case back to them (the long
+// s, the micro sign, the final sigma, the Greek symbol forms, the Greek
+// letters with a subscript iota): besides c and its lower case, the only
+// code points that upper-case to c. Pairs (upper case, code point), sorted by
+// upper case. Written down once from POCO's case tables (every code point
+// from U+0080 on asked for its upper case): asking them at every start of a
+// script with "~" cost more than the rest of a small run. The caseless tests
+// ask the tables again and print the list anew should they differ.
+struct OddUpper {
+    char32_t upper;
+    char32_t cp;
+};
+constexpr OddUpper ODD_UPPERS[] = {
+    {0x0073, 0x017F}, {0x00B5, 0x03BC}, {0x0345, 0x03B9}, {0x03B2, 0x03D0}, {0x03B5, 0x03F5}, {0x03B8, 0x03D1},
+    {0x03B9, 0x1FBE}, {0x03BA, 0x03F0}, {0x03BC, 0x00B5}, {0x03C0, 0x03D6}, {0x03C1, 0x03F1}, {0x03C3, 0x03C2},
+    {0x03C6, 0x03D5}, {0x1E61, 0x1E9B}, {0x1F88, 0x1F80}, {0x1F89, 0x1F81}, {0x1F8A, 0x1F82}, {0x1F8B, 0x1F83},
+    {0x1F8C, 0x1F84}, {0x1F8D, 0x1F85}, {0x1F8E, 0x1F86}, {0x1F8F, 0x1F87}, {0x1F98, 0x1F90}, {0x1F99, 0x1F91},
+    {0x1F9A, 0x1F92}, {0x1F9B, 0x1F93}, {0x1F9C, 0x1F94}, {0x1F9D, 0x1F95}, {0x1F9E, 0x1F96}, {0x1F9F, 0x1F97},
+    {0x1FA8, 0x1FA0}, {0x1FA9, 0x1FA1}, {0x1FAA, 0x1FA2}, {0x1FAB, 0x1FA3}, {0x1FAC, 0x1FA4}, {0x1FAD, 0x1FA5},
+    {0x1FAE, 0x1FA6}, {0x1FAF, 0x1FA7}, {0x1FBC, 0x1FB3}, {0x1FCC, 0x1FC3}, {0x1FFC, 0x1FF3},
+};
 
 }  // namespace
 
@@ -57,9 +59,9 @@ int caseVariants(char32_t upper, char32_t* out, int room) {
     if (upperCP(upper) == upper) add(upper);
     const char32_t lower = lowerCP(upper);
     if (lower != upper && upperCP(lower) == upper) add(lower);
-    const auto& odd = oddUppers();
-    auto it = std::lower_bound(odd.begin(), odd.end(), std::make_pair(upper, char32_t(0)));
-    for (; it != odd.end() && it->first == upper; ++it) add(it->second);
+    const auto* it = std::lower_bound(std::begin(ODD_UPPERS), std::end(ODD_UPPERS), upper,
+                                      [](const OddUpper& odd, char32_t value) { return odd.upper < value; });
+    for (; it != std::end(ODD_UPPERS) && it->upper == upper; ++it) add(it->cp);
     return count;
 }
 

@@ -2,12 +2,16 @@
 #include "text/documents.h"
 
 #include <fcntl.h>
-#include <spawn.h>
+#include <poll.h>
+#include <sys/prctl.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <csignal>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <system_error>
@@ -19,9 +23,8 @@
 #include "text/encoding.h"
 #include "text/fileread.h"
 #include "text/finders.h"
+#include "text/tempPaths.h"
 #include "text/textutil.h"
-
-extern char** environ;
 
 namespace Parlune {
 
@@ -39,11 +42,82 @@ const std::vector<std::pair<std::string, std::string>> converterFormats{
     {"bib", "bibtex"},  {"bst", "biblatex"}, {"jats", "bits"},   {"csv", "csv"},
     {"dbk", "docbook"}, {"docx", "docx"},    {"md", "markdown"}, {"odt", "odt"}};
 
-// The lower-cased extension of the last path component, without its dot.
+// The lower-cased extension of the last path component, without its dot:
+// from the last dot of the name on, as the path library finds it (a name
+// that only begins with a dot, such as ".profile", has none, nor has "..").
+// Found in place: a folder search asks it of every file.
 std::string extensionOf(const std::string& path) {
-    std::string extension = std::filesystem::path(path).filename().extension().string();
-    if (!extension.empty() && extension[0] == '.') extension.erase(0, 1);
-    return lowerText(extension);
+    const std::size_t slash = path.rfind('/');
+    const std::size_t start = slash == std::string::npos ? 0 : slash + 1;
+    const std::size_t dot = path.rfind('.');
+    if (dot == std::string::npos || dot <= start || path.compare(start, std::string::npos, "..") == 0)
+        return std::string();
+    std::string extension = path.substr(dot + 1);
+    const bool ascii =
+        std::all_of(extension.begin(), extension.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+    if (!ascii) return lowerText(extension);
+    for (char& c : extension)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    return extension;
+}
+
+thread_local std::chrono::milliseconds conversionLimit = CONVERSION_TIME_LIMIT;
+
+// The converted file of this thread's last conversion, held in the registry
+// that a signal ending the program clears, until its reader removes it.
+thread_local int heldSlot = -1;
+thread_local std::string heldPath;
+
+void forgetHeld() {
+    releaseTempPath(heldSlot);
+    heldSlot = -1;
+    heldPath.clear();
+}
+
+// The limit as a user reads it: whole seconds, or seconds with decimals.
+std::string secondsText(std::chrono::milliseconds limit) {
+    const long long ms = limit.count();
+    std::string text = std::to_string(ms / 1000);
+    if (ms % 1000 != 0) {
+        std::string part = std::to_string(1000 + ms % 1000).substr(1);
+        while (part.back() == '0') part.pop_back();
+        text += "." + part;
+    }
+    return text;
+}
+
+// Waits until the child ends or the deadline passes; true with its status
+// when it ended. A pidfd wakes the wait the moment the child ends; without
+// one the child is looked at every few milliseconds.
+bool waitUntil(pid_t child, int& status, std::chrono::steady_clock::time_point deadline, bool& failed) {
+#ifdef SYS_pidfd_open
+    const int pidfd = static_cast<int>(syscall(SYS_pidfd_open, child, 0));
+#else
+    const int pidfd = -1;
+#endif
+    bool ended = false;
+    for (;;) {
+        const pid_t done = waitpid(child, &status, WNOHANG);
+        if (done == child) {
+            ended = true;
+            break;
+        }
+        if (done < 0 && errno != EINTR) {
+            failed = true;
+            ended = true;
+            break;
+        }
+        const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        if (left.count() <= 0) break;
+        if (pidfd >= 0) {
+            pollfd wake{pidfd, POLLIN, 0};
+            poll(&wake, 1, static_cast<int>(std::min<long long>(left.count(), 1000 * 1000)));
+        } else {
+            usleep(static_cast<useconds_t>(std::min<long long>(left.count(), 5) * 1000));
+        }
+    }
+    if (pidfd >= 0) close(pidfd);
+    return ended;
 }
 
 // A document name starting with "-" would be read as an option.
@@ -69,19 +143,47 @@ std::string makeTempFile() {
 // Runs one converter into a fresh temporary file; its path on success,
 // "NULL" otherwise (the temporary file is then gone again).
 std::string convert(const std::string& program, std::vector<std::string> arguments, std::size_t outputIndex) {
+    // The file of the conversion before, if any, is its reader's by now.
+    forgetHeld();
     const std::string output = makeTempFile();
     if (output.empty()) {
         setError(ERR_FILE + ", cannot create a temporary file");
         return NO_VERSION;
     }
+    heldSlot = holdTempPath(output.c_str());
+    heldPath = output;
     arguments[outputIndex] = output;
     if (callSystem(program, arguments)) return output;
+    forgetHeld();
     std::error_code ec;
     std::filesystem::remove(output, ec);
     return NO_VERSION;
 }
 
+// Where a program is looked for: the name itself when it holds a slash,
+// else the name in each folder of PATH in turn (an empty entry is the
+// current folder; without PATH, /bin and /usr/bin).
+std::vector<std::string> programPlaces(const std::string& program) {
+    if (program.find('/') != std::string::npos) return {program};
+    const char* path = std::getenv("PATH");
+    const std::string folders = path != nullptr ? path : "/bin:/usr/bin";
+    std::vector<std::string> places;
+    std::size_t from = 0;
+    for (;;) {
+        const std::size_t colon = folders.find(':', from);
+        const std::string folder = folders.substr(from, colon == std::string::npos ? std::string::npos : colon - from);
+        places.push_back((folder.empty() ? std::string(".") : folder) + "/" + program);
+        if (colon == std::string::npos) break;
+        from = colon + 1;
+    }
+    return places;
+}
+
 }  // namespace
+
+ConversionTimeLimit::ConversionTimeLimit(std::chrono::milliseconds limit) { conversionLimit = limit; }
+
+ConversionTimeLimit::~ConversionTimeLimit() { conversionLimit = CONVERSION_TIME_LIMIT; }
 
 int getFileEncoding(std::string& fileSpec) {
     fileSpec = trimText(fileSpec);
@@ -129,6 +231,26 @@ std::string decodeFile(const std::string& path) {
     return decodeRegularFile(path);
 }
 
+bool plainTextPath(const std::string& path) {
+    const std::string extension = extensionOf(path);
+    return std::find(plainExtensions.begin(), plainExtensions.end(), extension) != plainExtensions.end();
+}
+
+bool readablePath(const std::string& path) {
+    const std::string extension = extensionOf(path);
+    if (extension == "pdf" ||
+        std::find(plainExtensions.begin(), plainExtensions.end(), extension) != plainExtensions.end())
+        return true;
+    return std::any_of(converterFormats.begin(), converterFormats.end(),
+                       [&extension](const auto& format) { return format.first == extension; });
+}
+
+void removeDecoded(const std::string& decoded) {
+    if (!heldPath.empty() && decoded == heldPath) forgetHeld();
+    std::error_code ec;
+    std::filesystem::remove(decoded, ec);
+}
+
 std::string decodeRegularFile(const std::string& path) {
     const std::string extension = extensionOf(path);
     for (const std::string& plain : plainExtensions)
@@ -143,6 +265,7 @@ std::string decodeRegularFile(const std::string& path) {
 
 bool callSystem(const std::string& program, const std::vector<std::string>& arguments) {
     const std::string missing = ERR_SYSTEM + ", command " + program + " is missing, please install";
+    const std::string failed = ERR_SYSTEM + ", shell not found";
     if (program.empty()) {
         setError(missing);
         return false;
@@ -156,25 +279,90 @@ bool callSystem(const std::string& program, const std::vector<std::string>& argu
     for (std::string& argument : owned) argv.push_back(argument.data());
     argv.push_back(nullptr);
 
-    pid_t child = 0;
-    const int started = posix_spawnp(&child, program.c_str(), nullptr, nullptr, argv.data(), environ);
-    if (started == ENOENT) {
-        setError(missing);
+    const std::vector<std::string> places = programPlaces(program);
+
+    // The child tells through this pipe why the program could not be
+    // started; the pipe closes without a word when it was.
+    int report[2];
+    if (pipe2(report, O_CLOEXEC) != 0) {
+        setError(failed);
         return false;
     }
-    if (started != 0) {
-        setError(ERR_SYSTEM + ", shell not found");
-        return false;
-    }
-    int status = 0;
-    while (waitpid(child, &status, 0) < 0) {
-        if (errno != EINTR) {
-            setError(ERR_SYSTEM + ", shell not found");
-            return false;
+    // No signal handler of this process may run in the child before the
+    // program replaces it (it would remove this process's temporary files).
+    sigset_t all;
+    sigset_t before;
+    sigfillset(&all);
+    pthread_sigmask(SIG_SETMASK, &all, &before);
+    const pid_t parent = getpid();
+    const pid_t child = fork();
+    if (child == 0) {
+        // A group of its own, so that the program and everything it starts
+        // can be ended together; and ended with this process, should it be
+        // killed while the program runs. Only async-signal-safe calls here.
+        setpgid(0, 0);
+        prctl(PR_SET_PDEATHSIG, SIGKILL);
+        if (getppid() != parent) _exit(127);
+        for (int signal = 1; signal < NSIG; ++signal) {
+            struct sigaction current {};
+            if (sigaction(signal, nullptr, &current) == 0 && current.sa_handler != SIG_IGN &&
+                current.sa_handler != SIG_DFL)
+                ::signal(signal, SIG_DFL);
         }
+        pthread_sigmask(SIG_SETMASK, &before, nullptr);
+        // Each place in turn, as a shell looks; a file that is no program
+        // is not handed to a shell either.
+        int why = ENOENT;
+        bool denied = false;
+        for (const std::string& place : places) {
+            execv(place.c_str(), argv.data());
+            if (errno == EACCES) {
+                denied = true;
+            } else if (errno != ENOENT && errno != ENOTDIR) {
+                why = errno;
+                break;
+            }
+        }
+        if (why == ENOENT && denied) why = EACCES;
+        [[maybe_unused]] const ssize_t written = write(report[1], &why, sizeof why);
+        _exit(127);
     }
-    if (WIFEXITED(status) && WEXITSTATUS(status) == 0) return true;
-    setError(ERR_SYSTEM + ", shell not found");
+    pthread_sigmask(SIG_SETMASK, &before, nullptr);
+    close(report[1]);
+    if (child < 0) {
+        close(report[0]);
+        setError(failed);
+        return false;
+    }
+    // Set from this side too: the group must exist before it may be ended.
+    setpgid(child, child);
+    int why = 0;
+    ssize_t got = 0;
+    do {
+        got = read(report[0], &why, sizeof why);
+    } while (got < 0 && errno == EINTR);
+    close(report[0]);
+
+    int status = 0;
+    bool waitFailed = false;
+    const auto deadline = std::chrono::steady_clock::now() + conversionLimit;
+    if (got == static_cast<ssize_t>(sizeof why)) {
+        while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
+        }
+        setError(why == ENOENT ? missing : failed);
+        return false;
+    }
+    if (!waitUntil(child, status, deadline, waitFailed)) {
+        // Over time: the program and whatever it started end here.
+        kill(-child, SIGKILL);
+        while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
+        }
+        setError(ERR_SYSTEM + ", command " + program + " did not end within " + secondsText(conversionLimit) +
+                 " seconds");
+        return false;
+    }
+    if (!waitFailed && WIFEXITED(status) && WEXITSTATUS(status) == 0) return true;
+    setError(failed);
     return false;
 }
 

@@ -3,10 +3,29 @@
 // plain-text version of a document made by an outside converter.
 #pragma once
 
+#include <chrono>
 #include <string>
 #include <vector>
 
 namespace Parlune {
+
+// How long one run of an outside converter may take. Real documents take
+// seconds at most (measured on a busy machine: pandoc about 6 s for a
+// 300-page .docx, 3 s for the same as .odt, pdftotext 0.5 s for a 300-page
+// PDF); a small document built to keep a converter busy (a .docx of 200,000
+// one-word paragraphs keeps pandoc running for over ten minutes) would
+// otherwise hold a folder search for as long as it likes.
+constexpr std::chrono::seconds CONVERSION_TIME_LIMIT{60};
+
+// While one lives, the conversions of this thread are given `limit` instead
+// of CONVERSION_TIME_LIMIT (the tests shorten it). One per thread at a time.
+class ConversionTimeLimit {
+public:
+    explicit ConversionTimeLimit(std::chrono::milliseconds limit);
+    ~ConversionTimeLimit();
+    ConversionTimeLimit(const ConversionTimeLimit&) = delete;
+    ConversionTimeLimit& operator=(const ConversionTimeLimit&) = delete;
+};
 
 // Reads an encoding prefix off a file argument. When the text before
 // the first "//" is a known encoding name of 1 to 9 bytes, the name and the
@@ -32,9 +51,23 @@ std::string decodeFile(const std::string& path);
 // listing said so): the same result without asking the file system again.
 std::string decodeRegularFile(const std::string& path);
 
+// True when the path's extension marks a text that is searched as it is
+// (decodeFile returns such a path unchanged).
+bool plainTextPath(const std::string& path);
+
+// True when the path's extension names a file that has a plain-text
+// version: plain text, PDF or a format of the document converter.
+bool readablePath(const std::string& path);
+
+// Removes a plain-text version that decodeFile made, once it has been read.
+// Until then a signal that ends the program removes it as well.
+void removeDecoded(const std::string& decoded);
+
 // Starts the program directly (searched through PATH when the name holds no
-// slash), every argument passed on its own, no shell; waits for it. True
-// when it ended with status 0; otherwise the error state says why.
+// slash), every argument passed on its own, no shell, in a process group of
+// its own; waits for it, at most the conversion time limit: then the program
+// and everything it started are ended. True when it ended with status 0;
+// otherwise the error state says why.
 bool callSystem(const std::string& program, const std::vector<std::string>& arguments);
 
 }  // namespace Parlune

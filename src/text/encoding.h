@@ -1,7 +1,8 @@
 #pragma once
 // The code-page layer: encoding ids and names, one-code-point codecs for each
-// supported encoding, transcoding between encodings and the choice of the
-// default encoding from the locale.
+// supported encoding and the choice of the default encoding from the locale.
+// The conversions between encodings come with it: the lossy one in
+// text/transcode.h, the strict one in text/strictConvert.h.
 //
 // Codec conventions (the same for every encoding):
 //  - getCPSize*(text, pos): bytes of the sequence starting at pos, 0 when no
@@ -17,6 +18,9 @@
 #include <map>
 #include <string>
 #include <string_view>
+
+#include "text/strictConvert.h"
+#include "text/transcode.h"
 
 namespace Parlune {
 
@@ -164,13 +168,6 @@ std::string toStringWIN1258(char32_t cp);
 // unchanged for 1 and for ids that name no encoding.
 int getCP(const std::string& text, unsigned long pos, char32_t& cp, int encoding);
 
-// Converts text from encoding src to encoding dst. Equal ids copy the text;
-// an unknown id (1 included) on either side gives the empty string.
-// Throws std::logic_error for a null text with a non-zero length.
-std::string encSrcToDst(std::string_view text, int src, int dst);
-std::string encSrcToDst(const char* text, unsigned long length, int src, int dst);
-std::string encToUtf8(std::string_view text, int encoding);
-std::string utf8ToEnc(std::string_view text, int encoding);
 // One char32_t per code point (0xFFFFFFFF for invalid sequences).
 std::u32string utf8ToUtf32(const std::string& text);
 
@@ -180,35 +177,6 @@ int getBestEncoding(int encoding);
 // The id that a locale name stands for (2 when it names no UTF encoding).
 int encodingOfLocaleName(const std::string& name);
 
-}  // namespace Parlune
-
-namespace Parlune {
-
-// ---------------------------------------------------------------------------
-// Strict transcoding, piece by piece, for whole files: a character that the
-// source encoding does not define, or that the target cannot hold, stops the
-// conversion instead of being dropped or replaced.
-
-enum class ConvertStop {
-    Done,     // the whole piece is converted
-    Cut,      // the piece ends inside a character: give its bytes again with the next piece
-    Invalid,  // the bytes at `used` are no character of the source encoding
-    NoForm,   // the character at `used` has no form in the target encoding
-};
-
-struct ConvertStep {
-    std::size_t used = 0;     // input bytes converted (the stop lies there)
-    std::size_t written = 0;  // output bytes written
-    ConvertStop stop = ConvertStop::Done;
-};
-
-// Output room convertStrict needs for an input of `size` bytes.
-std::size_t strictRoom(int src, int dst, std::size_t size);
-// Converts `in` from src to dst into `out` (strictRoom bytes of room), up to
-// the first character that cannot be converted exactly. `last`: nothing
-// follows the piece, so a character cut short by its end is invalid. Both
-// ids must name encodings (isEncodingId).
-ConvertStep convertStrict(std::string_view in, int src, int dst, bool last, char* out);
 // The name of an encoding id as encNames has it ("latin1"), else the id.
 std::string encodingName(int encoding);
 

@@ -15,12 +15,26 @@ namespace {
 
 // The path a KnownRegularFile of this thread vouches for; null for none.
 thread_local const std::string* knownRegular = nullptr;
+// Where it is opened from when a folder walk holds its folder open: the
+// folder's descriptor (-1 for none) and the name in it.
+thread_local int knownFolder = -1;
+thread_local const char* knownName = nullptr;
 
 }  // namespace
 
 KnownRegularFile::KnownRegularFile(const std::string& path) { knownRegular = &path; }
 
-KnownRegularFile::~KnownRegularFile() { knownRegular = nullptr; }
+KnownRegularFile::KnownRegularFile(const std::string& path, int folderFd, const char* name) {
+    knownRegular = &path;
+    knownFolder = folderFd;
+    knownName = name;
+}
+
+KnownRegularFile::~KnownRegularFile() {
+    knownRegular = nullptr;
+    knownFolder = -1;
+    knownName = nullptr;
+}
 
 PathKind pathKind(const std::string& path) {
     struct stat status {};
@@ -34,7 +48,8 @@ int openRegularFile(const std::string& path, std::uint64_t& size, OpenFailure& w
     size = 0;
     why = OpenFailure::cannotOpen;
     if (path.empty()) return -1;
-    const PathKind kind = knownRegular != nullptr && *knownRegular == path ? PathKind::regular : pathKind(path);
+    const bool known = knownRegular != nullptr && *knownRegular == path;
+    const PathKind kind = known ? PathKind::regular : pathKind(path);
     if (kind == PathKind::other) {
         why = OpenFailure::notRegular;
         return -1;
@@ -45,7 +60,8 @@ int openRegularFile(const std::string& path, std::uint64_t& size, OpenFailure& w
     // not affected by the flag).
     int fd = -1;
     do {
-        fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+        constexpr int flags = O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK;
+        fd = known && knownFolder >= 0 ? ::openat(knownFolder, knownName, flags) : ::open(path.c_str(), flags);
     } while (fd < 0 && errno == EINTR);
     if (fd < 0) return -1;
     struct stat status {};
@@ -74,6 +90,29 @@ std::uint64_t readAt(int fd, char* into, std::uint64_t count, std::uint64_t offs
         got += static_cast<std::uint64_t>(n);
     }
     return got;
+}
+
+bool readToEnd(int fd, std::uint64_t limit, std::string& into) {
+    constexpr std::uint64_t STEP = 1 << 16;
+    const std::uint64_t most = limit == UINT64_MAX ? limit : limit + 1;
+    into.clear();
+    std::uint64_t have = 0;
+    while (have < most) {
+        // Each read asks for as much as was read so far (at least one step),
+        // so a long file takes few reads and little copying.
+        const std::uint64_t ask = std::min({std::max(STEP, have), most - have, std::uint64_t(1) << 30});
+        into.resize(static_cast<std::size_t>(have + ask));
+        const ssize_t n = ::pread(fd, &into[have], static_cast<std::size_t>(ask), static_cast<off_t>(have));
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) {
+            into.resize(static_cast<std::size_t>(have));
+            return false;
+        }
+        if (n == 0) break;
+        have += static_cast<std::uint64_t>(n);
+    }
+    into.resize(static_cast<std::size_t>(have));
+    return true;
 }
 
 std::string notRegularMessage(const std::string& path) { return ERR_FILE + ", not a regular file '" + path + "'"; }

@@ -39,6 +39,9 @@ int openRegularFile(const std::string& path, std::uint64_t& size, OpenFailure& w
 class KnownRegularFile {
 public:
     explicit KnownRegularFile(const std::string& path);
+    // The same, and the file is opened as `name` in the open folder
+    // `folderFd`, so that its whole path is not resolved again.
+    KnownRegularFile(const std::string& path, int folderFd, const char* name);
     ~KnownRegularFile();
     KnownRegularFile(const KnownRegularFile&) = delete;
     KnownRegularFile& operator=(const KnownRegularFile&) = delete;
@@ -47,6 +50,12 @@ public:
 // Reads count bytes at the offset into the buffer; fewer only at the end of
 // the file or on a read error. Returns the number of bytes read.
 std::uint64_t readAt(int fd, char* into, std::uint64_t count, std::uint64_t offset);
+
+// Reads a file from its start to its end into `into`, for the regular files
+// that report size 0 and make their content as they are read (the files of
+// /proc): no more than limit + 1 bytes, so that a caller can tell a file
+// above its limit. False on a read error (`into` holds what was read).
+bool readToEnd(int fd, std::uint64_t limit, std::string& into);
 
 // The error text for a refused file, "file error, not a regular file 'path'".
 std::string notRegularMessage(const std::string& path);

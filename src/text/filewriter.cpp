@@ -10,6 +10,7 @@
 #include <fstream>
 
 #include "runtime/error.h"
+#include "text/tempPaths.h"
 
 namespace Parlune {
 
@@ -111,6 +112,7 @@ bool FileWriter::open(const std::string& path, int newMode) {
         fail(WriteStatus::CannotOpen);
         return false;
     }
+    tempSlot_ = holdTempPath(temp_.c_str());
     // The new file gets the rights (and, where allowed, the owner) of the
     // file it replaces; a new file those of any file made here.
     const mode_t mode = exists         ? info.st_mode & 07777
@@ -161,6 +163,10 @@ bool FileWriter::commit() {
             fail(WriteStatus::CannotWrite);
             return false;
         }
+        // Released once renamed: a signal in between finds no file left
+        // under the temporary path.
+        releaseTempPath(tempSlot_);
+        tempSlot_ = -1;
         temp_.clear();
     }
     return true;
@@ -173,6 +179,8 @@ void FileWriter::abort() {
     }
     if (!temp_.empty()) {
         unlink(temp_.c_str());
+        releaseTempPath(tempSlot_);
+        tempSlot_ = -1;
         temp_.clear();
     }
     buffer_.clear();

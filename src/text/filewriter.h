@@ -7,7 +7,9 @@
 // path that names no file yet is created the same way. A target that is no
 // regular file (a pipe, a terminal, /dev/null) is opened and written where it
 // is, since renaming over it would destroy it. On any failure the temporary
-// file is removed and the target keeps its content.
+// file is removed and the target keeps its content. While the temporary file
+// exists its path is held in the registry of tempPaths.h, so that a signal
+// that ends the program can remove it.
 #pragma once
 
 #include <cstddef>
@@ -54,7 +56,8 @@ private:
     void fail(WriteStatus why);
 
     std::string path_;
-    std::string temp_;  // empty when the target is written in place
+    std::string temp_;   // empty when the target is written in place
+    int tempSlot_ = -1;  // where temp_ is held for the signal handlers (tempPaths.h)
     std::string target_;
     std::string buffer_;
     int fd_ = -1;

@@ -17,7 +17,9 @@ constexpr std::size_t PATH_ROOM = 4096;
 
 struct Slot {
     std::atomic<int> state{0};  // 0 free, 1 being filled, 2 held
-    char path[PATH_ROOM];
+    // Initialized, so that the table is zero from the start: made at run
+    // time instead, it would touch every one of its pages in every process.
+    char path[PATH_ROOM] = {};
 };
 
 Slot slots[SLOTS];

@@ -10,8 +10,8 @@ namespace Parlune {
 // the ways out the program itself takes).
 int holdTempPath(const char* path);
 
-// Forgets the path of `slot` (-1 is ignored); call before the file is renamed
-// into place or removed.
+// Forgets the path of `slot` (-1 is ignored); call once the file is renamed
+// into place or removed (a signal in between finds nothing under the path).
 void releaseTempPath(int slot);
 
 // Removes every file still held. Async-signal-safe: only unlink() and reads of

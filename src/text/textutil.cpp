@@ -8,9 +8,9 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
-#include <fstream>
 
 #include "text/fileread.h"
+#include "text/filewriter.h"
 
 namespace Parlune {
 
@@ -115,12 +115,9 @@ bool readFromFile(const std::string& path, std::string& output) {
 }
 
 bool writeToFile(const std::string& path, const std::string& text) {
-    std::ofstream out(path, std::ios::out | std::ios::binary | std::ios::trunc);
-    if (!out.is_open()) return false;
-    out.write(text.data(), static_cast<std::streamsize>(text.size()));
-    out.close();
-    // A full disk or a failing close must not be reported as success.
-    return !out.fail();
+    // A full disk or a failing close must not be reported as success, nor
+    // cost the file's old content.
+    return writeFileSafely(path, text) == WriteStatus::Ok;
 }
 
 void tokenize(const std::string& text, const std::string& separators, std::vector<std::string>& output) {

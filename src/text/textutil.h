@@ -42,7 +42,9 @@ std::size_t findText(std::vector<std::string>& list, const std::string& text);
 // Whole file content into output (emptied first); false when it cannot be
 // opened or is no regular file (a FIFO or device is never opened).
 bool readFromFile(const std::string& path, std::string& output);
-// Writes text to the file, replacing it; false when opening, writing or closing fails.
+// Writes text in place of the file's content through FileWriter (the old
+// content stays on any failure); false when opening, writing or closing fails.
+// Sets no error state.
 bool writeToFile(const std::string& path, const std::string& text);
 
 // Splits at any of the separator bytes, keeps empty tokens, trims each token.

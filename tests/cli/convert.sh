@@ -18,6 +18,7 @@ check_convert() {
   cmp -s "${dst##*//}" "$reference" || fail "$name: bytes of ${dst##*//} differ from $reference"
 }
 
+printf 'caf\xc3\xa9\n' > utf8-cafe.txt
 iconv -f LATIN1 -t UTF-16LE latin1.txt > ref-utf16l.txt
 iconv -f LATIN1 -t UTF-16BE latin1.txt > ref-utf16b.txt
 iconv -f LATIN1 -t UTF-32LE latin1.txt > ref-utf32l.txt
@@ -34,6 +35,11 @@ check_convert "latin1 to win1252"   latin1//latin1.txt win1252//out7.txt ref-win
 check_convert "latin1 to latin9"    latin1//latin1.txt latin9//out8.txt  ref-latin9.txt  -k
 check_convert "utf16l back to utf8" utf16l//ref-utf16l.txt utf8//out9.txt utf8.txt        -k
 check_convert "ascii to utf8"       ascii//ascii.txt   utf8//out10.txt   ascii.txt       -k
+# ASCII is one byte per code point: bytes 80 to FF are U+0080 to U+00FF, so
+# "café" goes through it unchanged both ways.
+printf 'caf\xe9\n' > l.txt
+check_convert "ascii with a high byte"  ascii//l.txt     utf8//out13.txt   utf8-cafe.txt   -k
+check_convert "utf8 into ascii"         utf8//out13.txt  ascii//out14.txt  l.txt           -k
 # Options given beside -k do not change a conversion.
 check_convert "with format options" latin1//latin1.txt utf8//out11.txt  utf8.txt        -k -u -t
 # A script beside -k is not run.
@@ -57,6 +63,9 @@ printf 'ok \xff\xfe\n' > bad.txt
 prun -k -a utf8//bad.txt -b utf16l//back.txt
 expect "invalid source" "error: file error, cannot convert 'bad.txt': the character at byte 3 is not valid utf8"$'\n' 1
 expect_file "invalid source" back.txt $'keep\n'
+prun -k -a utf8//u.txt -b ascii//back.txt
+expect "above U+00FF into ascii" "error: file error, cannot convert 'u.txt': the character at byte 7 has no form in ascii"$'\n' 1
+expect_file "above U+00FF into ascii" back.txt $'keep\n'
 prun -k -a utf8//u.txt -b cp932//new.txt
 expect "lossy into code page 932" "error: file error, cannot convert 'u.txt': the character at byte 7 has no form in cp932"$'\n' 1
 CHECKS=$((CHECKS + 1))

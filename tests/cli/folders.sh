@@ -73,6 +73,124 @@ expect "into -d" $'\n' 0
 expect_file "into -d" found.txt 'File: d/c.c,[4, 8] "apple"
 '
 
+# A file name that is not UTF-8 (byte E9): JSON carries U+FFFD for the byte,
+# so the document parses as UTF-8; the text form keeps the name's bytes.
+mkdir -p latin
+printf 'apple\n' > "latin/caf$(printf '\351').txt"
+prun -p latin -v "$APPLE"
+CHECKS=$((CHECKS + 1))
+printf '%s' "$OUT" > latin.json
+files=$(python3 -c 'import json, sys; print([r["file"] for r in json.load(open(sys.argv[1], encoding="utf-8"))["results"]])' latin.json 2>&1) ||
+  fail "json with a latin1 file name: not UTF-8 JSON: $files"
+[ "$files" = "['latin/caf\ufffd.txt']" ] || [ "$files" = "['latin/caf"$'\xef\xbf\xbd'".txt']" ] ||
+  fail "json with a latin1 file name: files $files"
+prun -p latin "$APPLE"
+expect "text with a latin1 file name" "File: latin/caf"$'\351'".txt,[0, 4] \"apple\""$'\n\n' 0
+
+# A subfolder that cannot be opened is passed over and the walk goes on,
+# wherever it stands among the others. Needs a user without permission on it:
+# when the check runs as root, an unprivileged user in a scratch folder that
+# user can read.
+as_nobody() {
+  if [ "$(id -u)" != 0 ]; then
+    "$@"
+  elif command -v setpriv > /dev/null; then
+    setpriv --reuid=65534 --regid=65534 --clear-groups "$@"
+  else
+    runuser -u nobody -- "$@"
+  fi
+}
+if [ "$(id -u)" = 0 ] && ! as_nobody true 2> /dev/null; then
+  echo "skipped: no way to run as an unprivileged user"
+else
+  open_tree=$(mktemp -d)
+  chmod 755 "$open_tree"
+  for locked in a00 a09 a19; do
+    rm -rf "$open_tree/t"
+    for i in $(seq -w 0 19); do
+      mkdir -p "$open_tree/t/a$i"
+      printf 'apple %s\n' "$i" > "$open_tree/t/a$i/f.txt"
+    done
+    chmod -R a+rX "$open_tree/t"
+    chmod 700 "$open_tree/t/$locked"
+    # The settings file is made once, readable by that user.
+    "$PARLUNE" -c "$open_tree/p.cnf" "match 'a'" a > /dev/null
+    chmod 644 "$open_tree/p.cnf"
+    OUT=$(cd "$open_tree" && HOME=$open_tree as_nobody "$PARLUNE" -c "$open_tree/p.cnf" -o -p t "$APPLE"; rc=$?; printf x; exit $rc)
+    RC=$?
+    OUT=${OUT%x}
+    want=
+    for i in $(seq -w 0 19); do
+      [ "a$i" = "$locked" ] || want+="File: t/a$i/f.txt,[0, 4] \"apple\""$'\n'
+    done
+    expect "unreadable subfolder $locked passed over" "$want"$'\n' 0
+  done
+  rm -rf "$open_tree"
+fi
+
+# A converter does not outlive the program: killed while a document is
+# converted, the program takes its converter with it.
+mkdir -p slow/docs slow/tmp
+printf '#!/bin/sh\necho $$ > "%s/slow/pid"\nexec sleep 60\n' "$WORK" > slow/reader
+chmod 755 slow/reader
+printf 'x' > slow/docs/a.docx
+sed "s|\"frmReader\": \"[^\"]*\"|\"frmReader\": \"$WORK/slow/reader\"|" "$CNF" > slow/p.cnf
+TMPDIR=$WORK/slow/tmp "$PARLUNE" -c slow/p.cnf -p slow/docs "$APPLE" > /dev/null 2>&1 &
+searcher=$!
+for _ in $(seq 100); do [ -s slow/pid ] && break; sleep 0.1; done
+converter=$(cat slow/pid 2> /dev/null)
+kill -KILL "$searcher"
+wait "$searcher" 2> /dev/null
+CHECKS=$((CHECKS + 1))
+if [ -z "$converter" ]; then
+  fail "slow converter: never started"
+else
+  for _ in $(seq 100); do
+    state=$(sed 's/.*) //' "/proc/$converter/stat" 2> /dev/null | cut -c1)
+    [ -z "$state" ] || [ "$state" = Z ] && break
+    sleep 0.1
+  done
+  [ -z "$state" ] || [ "$state" = Z ] || { fail "slow converter: still runs after the program was killed"; kill -KILL "$converter"; }
+fi
+
+# The output file must not be one of the files the search reads, by any
+# name, nor be made where the search reads its files; elsewhere, or where the
+# mask or the depth of the walk keeps the search away, it is written.
+mkdir -p od/sub
+printf 'apple one\n' > od/a.txt
+printf 'apple two\n' > od/sub/b.txt
+printf 'kept\n' > outside.txt
+printf 'kept\n' > od/kept.log
+ln -s ../outside.txt od/link.txt
+ln outside.txt od/hard.c
+while IFS='|' read -r name args refused; do
+  # shellcheck disable=SC2086
+  prun $args "$APPLE"
+  if [ "$refused" = yes ]; then
+    expect "$name" "error: file error, in- and out file must differ"$'\n' 1
+  else
+    expect_lacks "$name" "must differ"
+  fi
+done <<'EOF'
+the searched file itself|-p od -d od/a.txt|yes
+the same file through ./|-p ./od/ -d od/./a.txt|yes
+a file below, recursive|-o -p od -d od/sub/b.txt|yes
+reached through a link in the folder|-p od -d outside.txt|yes
+reached through a hard link in the folder|-p od -q c -d outside.txt|yes
+made in the folder|-p od -d od/new.txt|yes
+made below it, recursive|-o -p od -d od/sub/new.txt|yes
+a file below, not recursive|-p od -d od/sub/b.txt|no
+made below it, not recursive|-p od -d od/sub/new2.txt|no
+outside the mask|-p od -q md -d od/a.txt|no
+made outside the mask|-p od -q md -d od/new.txt|no
+made as a kind of file the search does not read|-p od -d od/new.log|no
+a file in the folder the search does not read|-p od -d od/kept.log|no
+made elsewhere|-p od -q txt -d found2.txt|no
+EOF
+expect_file "refused outputs leave the files" od/a.txt $'apple one\n'
+expect_file "refused outputs leave the files" outside.txt $'kept\n'
+[ -e od/new.txt ] && fail "a refused output was made"
+
 # --- failures ---------------------------------------------------------------
 prun -p nothere "$APPLE"
 expect "missing folder" "error: file error, path nothere not found or no permission"$'\n' 1

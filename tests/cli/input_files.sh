@@ -78,6 +78,45 @@ got=$(timeout 20 cat tree/b.txt)
 [ "$got" = "untouched" ] || fail "the folder search opened the FIFO (reader got '$got')"
 wait "$WRITER" 2>/dev/null
 
+# --- files that report size 0 ---------------------------------------------
+# The files of /proc make their content as they are read: each is read to its
+# end and matched, converted, replaced and split as any other file, and the
+# size limit holds for what was read.
+if [ -r /proc/version ] && [ ! -s /proc/version ] && [ -r /proc/cpuinfo ]; then
+  cat /proc/version > version.txt
+  version=$(cat version.txt; printf x)
+  version=${version%x}
+  processors=$(grep -c '^processor' /proc/cpuinfo)
+  trun -b /proc/cpuinfo "matchEnd find('processor'); loop"
+  expect_contains "-b /proc/cpuinfo" $'\ntotal results: '"$processors"$'\n'
+  expect_status "-b /proc/cpuinfo" 0
+  trun -b /proc/version "match find('Linux')"
+  expect "-b /proc/version" $'[0, 4] "Linux"\n\ntotal results: 1\n\n' 0
+  trun -k -a /proc/version -b utf8//converted.txt
+  expect "-k -a /proc/version" "" 0
+  expect_file "-k -a /proc/version" converted.txt "$version"
+  trun -r X -b /proc/version -d replaced.txt "match find('Linux')"
+  expect_status "-r -b /proc/version" 0
+  expect_file "-r -b /proc/version" replaced.txt "X${version#Linux}"
+  trun -s -b /proc/version -d split.txt "match find('Linux')"
+  expect_status "-s -b /proc/version" 0
+  expect_file "-s -b /proc/version" split.txt "${version#Linux}"
+  mkdir proctree
+  ln -s /proc/version proctree/version.txt
+  trun -p proctree "match find('Linux')"
+  expect_contains "folder search over /proc/version" 'File: proctree/version.txt,[0, 4] "Linux"'
+  expect_status "folder search over /proc/version" 0
+  echo '{"maxFileSize": 0}' > small.cnf
+  run -c small.cnf -b /proc/version "match find('Linux')"
+  expect "/proc/version above the size limit" "error: file error, file too big to scan '/proc/version'"$'\n' 1
+  run -c small.cnf -k -a /proc/version -b utf8//big-converted.txt
+  expect "-k of /proc/version above the size limit" \
+    "error: file error, file too big to scan '/proc/version'"$'\n' 1
+  CHECKS=$((CHECKS + 1))
+  [ ! -e big-converted.txt ] || fail "-k of /proc/version above the size limit made a target"
+  rm -rf proctree version.txt converted.txt replaced.txt split.txt small.cnf big-converted.txt
+fi
+
 # --- files that shrink while they are read --------------------------------
 # The helper library cuts the file to 2048 bytes right after the first window
 # was read (windows are never smaller than a few KB). The file is far larger

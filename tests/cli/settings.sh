@@ -56,4 +56,49 @@ expect_total "an older list stays" "" 0 0
 CHECKS=$((CHECKS + 1))
 [ "$(cat "$OLD")" = '{"separators": [" ", "."]}' ] || fail "settings file rewritten"
 
+# --- the log file is no file of the run ---------------------------------
+# Opening the log file empties it: a log file that is the text, the script,
+# the output, the conversion's source or target or the settings file itself
+# (by any name of it, also one still to be made) stops the run before
+# anything is opened for writing, and every file stays as it was.
+printf 'processor one\n' > data.txt
+printf "match find('processor')" > script.txt
+printf 'old output\n' > out.txt
+LOGGED=$WORK/logged.cnf
+log_to() { printf '{"logChannel": "%s"}' "$1" > "$LOGGED"; }
+refused() {
+  local name=$1 log=$2
+  shift 2
+  log_to "$log"
+  run -c "$LOGGED" "$@"
+  expect "$name" "file error, the log file cannot be '$log'"$'\n' 1
+  expect_file "$name: text" data.txt $'processor one\n'
+  expect_file "$name: script" script.txt "match find('processor')"
+  expect_file "$name: output" out.txt $'old output\n'
+}
+refused "log file is the text"           data.txt      -b data.txt "match find('processor')"
+refused "log file is the prefixed text"  ./data.txt    -b utf8//data.txt "match find('processor')"
+refused "log file is the script"         script.txt    -a script.txt -b data.txt
+refused "log file is the replace target" out.txt       -r X -b data.txt -d out.txt "match find('processor')"
+refused "log file is the split source"   data.txt      -s -b data.txt -d out.txt "match find('processor')"
+refused "log file is the match output"   out.txt       -d out.txt "match find('x')" "axb"
+refused "log file is the -k source"      data.txt      -k -a utf8//data.txt -b latin1//out.txt
+refused "log file is the -k target"      out.txt       -k -a utf8//data.txt -b latin1//out.txt
+refused "log file is a new output"       new.txt       -d new.txt "match find('x')" "axb"
+refused "log file is the output beside"  data.txt_     -r X -b utf8//data.txt "match find('processor')"
+CHECKS=$((CHECKS + 1))
+[ ! -e new.txt ] && [ ! -e data.txt_ ] || fail "a refused log file made the new output"
+log_to logged.cnf
+cp "$LOGGED" before.cnf
+run -c logged.cnf "match find('x')" "axb"
+expect "log file is the settings file" "file error, the log file cannot be 'logged.cnf'"$'\n' 1
+CHECKS=$((CHECKS + 1))
+cmp -s logged.cnf before.cnf || fail "a refused log file emptied the settings file"
+# Any other log file is opened as before.
+log_to run.log
+run -c "$LOGGED" -b data.txt "match find('processor')"
+expect_total "log file beside the run's files" '[0, 8] "processor"'$'\n' 1 0
+CHECKS=$((CHECKS + 1))
+[ -f run.log ] || fail "log file not made"
+
 finish

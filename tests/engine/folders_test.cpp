@@ -4,12 +4,15 @@
 // encoding.
 #include "engine/folders.h"
 
+#include <grp.h>
 #include <gtest/gtest.h>
 #include <sys/inotify.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -17,14 +20,17 @@
 #include <iterator>
 #include <memory>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <tuple>
 #include <vector>
 
 #include "engine/LxParlune.h"
+#include "engine/folderWalk.h"
 #include "runtime/error.h"
 #include "runtime/state.h"
 #include "support/scratch.h"
+#include "text/documents.h"
 
 using namespace Parlune;
 namespace fs = std::filesystem;
@@ -397,4 +403,135 @@ TEST(FileSearch, SpecialEntriesAreListedButNeverOpened) {
     char events[4096];
     EXPECT_LE(read(watch, events, sizeof events), 0) << "the FIFO was opened";
     close(watch);
+}
+
+namespace {
+
+// The paths a walk yields, in its order.
+std::vector<std::string> walked(const std::string& root, const std::string& mask, bool recursive) {
+    std::vector<std::string> paths;
+    FolderWalk walk(root, mask, recursive);
+    EXPECT_TRUE(walk.opened());
+    while (walk.next()) paths.push_back(walk.path());
+    return paths;
+}
+
+}  // namespace
+
+TEST(FileSearch, WalkGoesInPathOrder) {
+    // Names whose bytes sort around "/" (blank, "-", ".", "0", "~", a byte
+    // above ASCII) beside folders of the same stem: going into each folder
+    // where its name stands must give the byte order of the whole paths.
+    Tree t;
+    for (const char* name : {"a", "a b", "a-", "a.", "a0", "a~", "a\xC3\xA9", "b"}) {
+        t.file(std::string(name) + ".txt", "test");
+        t.file(std::string(name) + "/x.txt", "test");
+        t.file(std::string(name) + "/y/z.txt", "test");
+    }
+    t.file("a/y.txt", "test");
+    t.file("a/y/.hidden.txt", "test");
+    for (bool recursive : {false, true}) {
+        SCOPED_TRACE(recursive);
+        std::vector<std::string> paths = walked(t.root, "txt", recursive);
+        std::vector<std::string> sorted = paths;
+        std::sort(sorted.begin(), sorted.end());
+        EXPECT_EQ(paths, sorted);
+        EXPECT_EQ(paths.size(), recursive ? 26u : 8u);
+        // The listing of the folder search agrees, and so do the results.
+        std::string listed;
+        for (const std::string& p : paths) listed += p + "\n";
+        EXPECT_EQ(support::captureStdout([&] { printFiles(t.root, "txt", recursive); }), listed);
+        auto engine = compile(FIND_TEST);
+        ASSERT_TRUE(engine->fileSearch(t.root, "txt", recursive));
+        EXPECT_EQ(engine->results.files, paths);
+    }
+    // A folder text that ends with a separator gets no second one.
+    EXPECT_EQ(walked(t.root + "/b/", "*", false), (std::vector<std::string>{t.root + "/b/x.txt"}));
+}
+
+TEST(FileSearch, SubfolderWithoutPermissionIsPassedOver) {
+    // Run as an unprivileged user in a child process (root may open any
+    // folder): every other subfolder is still walked, wherever the locked
+    // one stands among them.
+    support::ScratchFolder open("parlune-fold-perm-");
+    ASSERT_FALSE(open.path().empty());
+    fs::permissions(open.path(), fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                                     fs::perms::others_read | fs::perms::others_exec);
+    for (const std::string locked : {"s00", "s05", "s09"}) {
+        SCOPED_TRACE(locked);
+        const std::string root = open.path() + "/t";
+        fs::remove_all(root);
+        for (int i = 0; i < 10; ++i) {
+            const std::string sub = root + "/s0" + std::to_string(i);
+            fs::create_directories(sub);
+            support::writeFile(sub + "/f.txt", "test");
+        }
+        fs::permissions(root + "/" + locked, fs::perms::owner_all);
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            if (getuid() == 0 && (setgroups(0, nullptr) != 0 || setresgid(65534, 65534, 65534) != 0 ||
+                                  setresuid(65534, 65534, 65534) != 0))
+                _exit(77);
+            // The exit status tells what was found: files of the standard
+            // walk, of the search's walk, and of the search (nine each).
+            std::size_t iterated = 0;
+            LxFileIterate walk(root, "txt", true);
+            while (walk.next()) ++iterated;
+            const std::size_t searched = walked(root, "txt", true).size();
+            LxParlune engine(FIND_TEST, 2);
+            engine.fileSearch(root, "txt", true);
+            _exit(iterated == 9 && searched == 9 && engine.results.files.size() == 9 ? 0 : 1);
+        }
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFEXITED(status));
+        if (WEXITSTATUS(status) == 77) GTEST_SKIP() << "cannot run as an unprivileged user";
+        EXPECT_EQ(WEXITSTATUS(status), 0);
+    }
+}
+
+TEST(FileSearch, ConverterOverTimeSkipsItsDocument) {
+    // The document whose converter runs past the limit is skipped with a log
+    // line naming it; the files beside it are searched, and neither the
+    // converter, nor its child, nor its temporary file is left.
+    Tree t;
+    const std::string pids = (t.dir / "pids").string();
+    const std::string slow = t.bin + "/parlune-slow-reader";
+    std::ofstream(slow) << "#!/bin/sh\nsleep 60 &\necho $$ $! > '" + pids + "'\nwait\n";
+    fs::permissions(slow, fs::perms::owner_all);
+    config.frmReader = "parlune-slow-reader";
+    t.file("a.txt", "a test");
+    const std::string document = t.file("b.docx", "binary");
+    t.file("c.txt", "c test");
+    const ConversionTimeLimit limit(std::chrono::milliseconds(800));
+    ASSERT_TRUE(initLog("buffer"));
+    getLogBuffer().clear();
+    auto engine = compile(FIND_TEST);
+    const bool searched = engine->fileSearch(t.root, "*", false);
+    const std::string logged = getLogBuffer();
+    initLog("default");
+    ASSERT_TRUE(searched);
+    EXPECT_EQ(found(*engine, t.root), (std::vector<Found>{{"a.txt", "test", 2, 5}, {"c.txt", "test", 2, 5}}));
+    EXPECT_NE(logged.find("file skipped '" + document +
+                          "': system error, command parlune-slow-reader did not end within 0.8 seconds"),
+              std::string::npos)
+        << logged;
+    EXPECT_EQ(t.tempFiles(), 0u);
+    std::istringstream recorded(support::readFile(pids));
+    pid_t converter = 0;
+    pid_t child = 0;
+    recorded >> converter >> child;
+    ASSERT_GT(converter, 0);
+    ASSERT_GT(child, 0);
+    for (pid_t pid : {converter, child}) {
+        bool gone = false;
+        for (int i = 0; i < 200 && !gone; ++i) {
+            const std::string stat = support::readFile("/proc/" + std::to_string(pid) + "/stat");
+            const std::string::size_type close = stat.rfind(')');
+            gone = stat.empty() || (close != std::string::npos && close + 2 < stat.size() && stat[close + 2] == 'Z');
+            if (!gone) usleep(10000);
+        }
+        EXPECT_TRUE(gone) << "process " << pid << " still runs";
+    }
 }

@@ -1,6 +1,8 @@
 // The engine's operations on texts and files: match, replace and split in
 // memory and on files, in several encodings, with byte-exact output files,
 // the size limit and the check that an input never becomes its own output.
+#include "engine/operations.h"
+
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -16,6 +18,7 @@
 #include "runtime/error.h"
 #include "runtime/state.h"
 #include "support/scratch.h"
+#include "text/LxAccess.h"
 
 using namespace Parlune;
 namespace fs = std::filesystem;
@@ -551,6 +554,162 @@ TEST(Operations, FileOperationsOnMissingInput) {
     EXPECT_FALSE(engine->replaceFile(in, s.path("out.txt"), "X", 2));
     EXPECT_EQ(getErrorMsg(), "file error, cannot open file '" + in + "'");
     EXPECT_FALSE(fs::exists(s.path("out.txt")));
+}
+
+// A replacement is written in the file's encoding; one with a character that
+// encoding has no form for is refused before anything is written.
+TEST(Operations, ReplacementTheFilesEncodingCannotHoldIsRefused) {
+    struct Case {
+        const char* label;
+        std::string replacement;
+        int encoding;
+        std::string message;  // "" when the replacement is written
+        std::string want;
+    };
+    const std::vector<Case> cases{
+        {"euro in latin1", "5\xE2\x82\xAC", 30,
+         "file error, cannot convert the replacement: the character at byte 1 has no form in latin1", ""},
+        {"after letters latin1 has", "\xC3\xA9t\xC3\xA9 \xE2\x82\xAC", 30,
+         "file error, cannot convert the replacement: the character at byte 6 has no form in latin1", ""},
+        {"behind bytes that are no UTF-8", "\xFF\xE2\x82\xAC", 30,
+         "file error, cannot convert the replacement: the character at byte 1 has no form in latin1", ""},
+        // ascii carries one byte per code point: U+00E9 is byte E9, U+0100 has no form.
+        {"e acute in ascii", "\xC3\xA9", 10, "", "\xE9 und \xE9"},
+        {"A macron in ascii", "\xC3\xA9\xC4\x80", 10,
+         "file error, cannot convert the replacement: the character at byte 2 has no form in ascii", ""},
+        {"e acute in latin1", "5\xC3\xA9", 30, "", "5\xE9 und 5\xE9"},
+        {"euro in win1252", "5\xE2\x82\xAC", 53, "", "5\x80 und 5\x80"},
+        // Bytes that are no UTF-8 are left out, as before.
+        {"bytes that are no UTF-8",
+         "\xFF"
+         "5",
+         30, "", "5 und 5"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        for (bool handOut : {false, true}) {
+            Scratch s;
+            auto engine = compile("matchEnd find('Brot'); loop");
+            const std::string in = s.file("in.txt", "Brot und Brot");
+            const std::string out = s.path("out.txt");
+            const bool written = handOut ? replaceFileHandingOut(*engine, in, out, c.replacement, c.encoding)
+                                         : engine->replaceFile(in, out, c.replacement, c.encoding);
+            EXPECT_EQ(written, c.message.empty());
+            EXPECT_EQ(getErrorMsg(), c.message);
+            if (c.message.empty())
+                EXPECT_EQ(support::readFile(out), c.want);
+            else
+                EXPECT_EQ(s.names(), (std::vector<std::string>{"in.txt"}));
+            // Without an output path the file beside the input is not made either.
+            if (!c.message.empty()) {
+                EXPECT_FALSE(engine->replaceFile(in, "", c.replacement, c.encoding));
+                EXPECT_EQ(getErrorMsg(), c.message);
+                EXPECT_EQ(s.names(), (std::vector<std::string>{"in.txt"}));
+            }
+        }
+    }
+}
+
+// The program's replace and split copy the results into the output as the
+// run hands them out; the output, the messages and the count of results are
+// those of replaceFile and splitFile, which keep every result. Hand-outs of
+// one or two results at a time put a seam between every two results, and
+// the needles sit at every offset around the edges of the read window.
+TEST(Operations, HandedOutRewriteIsTheKeptOne) {
+    const std::uint64_t window = LxAccess::WINDOW;
+    std::vector<std::pair<std::string, std::string>> texts;  // label, bytes
+    for (std::uint64_t back = 0; back <= 8; ++back) {
+        // Short words with blanks around the window's edge (results on both
+        // sides of the seam), a few further off, dots elsewhere, and one
+        // needle that starts `back` bytes before the edge.
+        std::string text(window + 128, '.');
+        for (std::uint64_t at = 0; at + 4 <= text.size(); at += 997) text.replace(at, 4, "ab  ");
+        for (std::uint64_t at = window - 64; at < window + 64; at += 4)
+            text.replace(at, 4, at % 3 == 0 ? "ab  " : "c d ");
+        text.replace(window - back, 6, "needle");
+        texts.emplace_back("needle " + std::to_string(back) + " before the edge", text);
+    }
+    texts.emplace_back("word at the start and the end", "start of it all, and the end");
+    texts.emplace_back("blank at the start", " ab  cd ");
+    texts.emplace_back("no result", "......");
+    texts.emplace_back("empty", "");
+    texts.emplace_back("utf8 mark",
+                       "\xEF\xBB\xBF\xC3\xA4"
+                       "b c\xC3\xA4");
+    // The script and whether it runs over the long texts too (one empty
+    // result a byte would make those slow). A long text is run with the
+    // settings as they are and with the hand-out of one result and of many.
+    const std::vector<std::pair<const char*, bool>> scripts{
+        {"matchEnd find(word); loop", true},
+        {"matchEnd find(' '); loop", true},
+        {"matchEnd find('needle'); loop", false},
+        {"matchEnd find(any(' ' 'needle')); loop", true},
+        {"match find(!'x'); end; loop", false},           // empty results
+        {"match find(word); end; total 1; loop", false},  // takes results back: nothing is handed out
+    };
+    for (const auto& [script, longTexts] : scripts) {
+        for (bool useEmpty : {false, true}) {
+            for (const auto& [label, text] : texts) {
+                const bool isLong = text.size() > 100;
+                if (isLong && (!longTexts || useEmpty)) continue;
+                for (std::size_t batch : {1, 2, 1024}) {
+                    if (isLong && batch == 2) continue;
+                    SCOPED_TRACE(std::string(script) + ", " + label + (useEmpty ? ", useEmpty" : "") + ", batch " +
+                                 std::to_string(batch));
+                    SettingsGuard guard;
+                    config.useEmpty = useEmpty;
+                    Scratch s;
+                    const std::string in = s.file("in.txt", text);
+                    auto kept = compile(script);
+                    auto handed = compile(script);
+                    handed->options.batch = batch;
+                    for (bool splitting : {false, true}) {
+                        const std::string want = s.path("want.txt");
+                        const std::string got = s.path("got.txt");
+                        const bool keptFound =
+                            splitting ? kept->splitFile(in, want, 1) : kept->replaceFile(in, want, "<\xC3\xA9>", 1);
+                        const std::string keptError = getErrorMsg();
+                        const bool handedFound = splitting ? splitFileHandingOut(*handed, in, got, 1)
+                                                           : replaceFileHandingOut(*handed, in, got, "<\xC3\xA9>", 1);
+                        EXPECT_EQ(handedFound, keptFound);
+                        EXPECT_EQ(getErrorMsg(), keptError);
+                        EXPECT_EQ(handed->resultTotal(), kept->results.size());
+                        EXPECT_EQ(fs::exists(got), fs::exists(want));
+                        if (fs::exists(want)) {
+                            const std::string wanted = support::readFile(want);
+                            const std::string gotten = support::readFile(got);
+                            EXPECT_EQ(gotten.size(), wanted.size());
+                            EXPECT_TRUE(gotten == wanted) << (splitting ? "split" : "replace");
+                        }
+                        fs::remove(want);
+                        fs::remove(got);
+                    }
+                    EXPECT_EQ(s.names(), (std::vector<std::string>{"in.txt"}));
+                }
+            }
+        }
+    }
+}
+
+// A handed-out run that fails leaves the output as it was, though its copy
+// had begun, and leaves no temporary file.
+TEST(Operations, HandedOutRewriteOfAFailedRunWritesNothing) {
+    Scratch s;
+    std::string text;
+    for (int i = 0; i < 5000; ++i) text += "ab ";
+    const std::string in = s.file("in.txt", text + "zz");
+    const std::string out = s.file("out.txt", "old");
+    // The name is never captured: the run fails at the end of the text, long
+    // after thousands of results were handed out.
+    auto engine = compile("matchEnd find('ab'); ifNoMatch matchEnd find(#w#); loop");
+    engine->options.batch = 16;
+    EXPECT_FALSE(replaceFileHandingOut(*engine, in, out, "X", 2));
+    EXPECT_EQ(getErrorMsg(), "name not found, 'w'");
+    EXPECT_GT(engine->resultsHandedOut, 4000u);
+    EXPECT_FALSE(splitFileHandingOut(*engine, in, out, 2));
+    EXPECT_EQ(getErrorMsg(), "name not found, 'w'");
+    EXPECT_EQ(support::readFile(out), "old");
+    EXPECT_EQ(s.names(), (std::vector<std::string>{"in.txt", "out.txt"}));
 }
 
 }  // namespace

@@ -3,6 +3,8 @@
 
 #include <Poco/JSON/Array.h>
 #include <Poco/JSON/Object.h>
+#include <Poco/JSON/Parser.h>
+#include <Poco/UTF8Encoding.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -65,6 +67,26 @@ private:
     char32_t saved;
 };
 
+// A file name as JSON carries it: each byte that is no part of a legal
+// UTF-8 sequence (as the library's UTF-8 encoding judges it) becomes U+FFFD.
+std::string legalUtf8(const std::string& name) {
+    Poco::UTF8Encoding utf8;
+    const auto* bytes = reinterpret_cast<const unsigned char*>(name.data());
+    std::string legal;
+    for (std::size_t i = 0; i < name.size();) {
+        const int announced = utf8.characterMap()[bytes[i]];
+        const std::size_t length = announced >= 0 ? 1 : static_cast<std::size_t>(-announced);
+        if (announced != -1 && i + length <= name.size() && utf8.isLegal(bytes + i, static_cast<int>(length))) {
+            legal.append(name, i, length);
+            i += length;
+        } else {
+            legal += "\xEF\xBF\xBD";
+            ++i;
+        }
+    }
+    return legal;
+}
+
 // The document as the JSON library itself lays it out, built from one
 // object per result: what the writer's own layout must equal byte for byte.
 std::string jsonByLibrary(const LxResults& results) {
@@ -75,7 +97,7 @@ std::string jsonByLibrary(const LxResults& results) {
     Poco::JSON::Array::Ptr list = new Poco::JSON::Array();
     for (std::size_t i = 0; i < results.files.size(); ++i) {
         Poco::JSON::Object::Ptr item = new Poco::JSON::Object(Poco::JSON_PRESERVE_KEY_ORDER);
-        if (!results.files[i].empty()) item->set("file", results.files[i]);
+        if (!results.files[i].empty()) item->set("file", legalUtf8(results.files[i]));
         item->set("posBegin", position(results.positions[i][0]));
         item->set("posEnd", position(results.positions[i][1]));
         item->set("result", results.texts[i]);
@@ -466,4 +488,37 @@ TEST(Writers, VerboseResultsStayWellFormed) {
         EXPECT_EQ(encToUtf8(utf8ToEnc(json, 3), 3), json);
     }
     config = saved;
+}
+
+TEST(Writers, JsonFileNamesAreUtf8) {
+    // A file name is bytes: each byte that is no part of well-formed UTF-8
+    // becomes U+FFFD in JSON, so that the document is UTF-8 throughout; the
+    // text and CSV forms keep the bytes, and a well-formed name stays as it is.
+    const std::string R = "\xEF\xBF\xBD";
+    struct Case {
+        std::string file;
+        std::string want;
+    };
+    const std::vector<Case> cases{
+        {"d/caf\xE9.txt", "d/caf" + R + ".txt"},
+        {"d/caf\xC3\xA9.txt", "d/caf\xC3\xA9.txt"},
+        {"\xE9", R},
+        {"a\xC3", "a" + R},                                          // cut short at the end
+        {"\xE2\x82x\xF0\x9F\x98\x80", R + R + "x\xF0\x9F\x98\x80"},  // cut short, then whole
+        {"\xC0\xAF/\xED\xA0\x80", R + R + "/" + R + R + R},          // overlong, surrogate
+        {"\xF4\x90\x80\x80\xFF", R + R + R + R + R},                 // beyond U+10FFFF
+        {"q\\\x01\xE9", "q\\\x01" + R},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        const LxResults results = makeResults(1, {{c.file, "apple", 0, 4, 0, ""}});
+        const std::string json = anyResultsToJSON(results, 2);
+        Poco::JSON::Parser parser;
+        const Poco::JSON::Object::Ptr document = parser.parse(json).extract<Poco::JSON::Object::Ptr>();
+        const Poco::JSON::Object::Ptr first = document->getArray("results")->getObject(0);
+        EXPECT_EQ(first->getValue<std::string>("file"), c.want);
+        EXPECT_EQ(anyResultsToHRF(results, 2), "File: " + c.file + ",[0, 4] \"apple\"\n");
+        EXPECT_EQ(anyResultsToCSV(results, 2), "File: " + c.file + ",0,4,apple,\"\"\n");
+        EXPECT_EQ(legalUtf8(c.file), c.want);
+    }
 }

@@ -75,6 +75,43 @@ TEST_F(ManagedMem, SlotsAreReusedFirstFree) {
     EXPECT_EQ(errorMsg, "");
 }
 
+// Blocks are found by address, and a new block takes the lowest released
+// slot, in whatever order the slots were released.
+TEST_F(ManagedMem, ReleasedSlotsAreTakenLowestFirst) {
+    std::vector<const char*> blocks(8, nullptr);
+    int n = 0;
+    for (std::size_t i = 0; i < blocks.size(); ++i) table.addBuffer(std::to_string(i), &blocks[i], &n);
+    for (const std::size_t i : {6u, 1u, 4u}) {
+        table.clearBuffer(blocks[i]);
+        EXPECT_EQ(errorMsg, "");
+        EXPECT_EQ(table.slots[i].second, nullptr);
+    }
+    for (const std::size_t i : {1u, 4u, 6u}) {
+        table.addBuffer("again " + std::to_string(i), &blocks[i], &n);
+        EXPECT_EQ(table.slots[i].second, blocks[i]) << i;
+        EXPECT_TRUE(table.slots[i].first) << i;
+    }
+    EXPECT_EQ(table.slots.size(), 8u);
+    const char* ninth = nullptr;
+    table.addBuffer("8", &ninth, &n);
+    EXPECT_EQ(table.slots.size(), 9u);
+    EXPECT_EQ(table.slots[8].second, ninth);
+    blocks.push_back(ninth);
+    for (std::size_t i = 0; i < blocks.size(); ++i) {
+        const bool again = i == 1 || i == 4 || i == 6;
+        EXPECT_EQ(std::string(blocks[i]), (again ? "again " : "") + std::to_string(i));
+    }
+    // Released in reverse, each is found once and then no more.
+    for (auto it = blocks.rbegin(); it != blocks.rend(); ++it) {
+        table.clearBuffer(*it);
+        EXPECT_EQ(errorMsg, "");
+    }
+    const void* stale = blocks[3];
+    table.clearBuffer(blocks[3]);
+    EXPECT_EQ(errorMsg, notFound(stale));
+    for (const auto& slot : table.slots) EXPECT_FALSE(slot.first);
+}
+
 TEST_F(ManagedMem, ReleasingTwiceOrUnknownIsAnError) {
     const char* a = nullptr;
     int n = 0;

@@ -12,8 +12,13 @@
 
 #include "interface/interface.h"
 #include "support/scratch.h"
+#include "text/encoding.h"
 
 namespace client {
+
+// Windows-1252, a code page whose characters all take one byte (one of the
+// ids 51 to 59 of Windows 1250 to 1258).
+inline constexpr int WIN1252 = Parlune::ENC_WIN1250 + 2;
 
 // A temporary folder removed with the object.
 using TempDir = support::ScratchFolder;
@@ -26,7 +31,7 @@ inline void onFreshThread(const std::function<void()>& body) {
 }
 
 // Starts the calling thread with a settings file of its own.
-inline void start(const TempDir& dir, int encoding = 2, bool reuse = false) {
+inline void start(const TempDir& dir, int encoding = Parlune::ENC_UTF8, bool reuse = false) {
     const std::string settings = dir.file("settings.json");
     if (reuse)
         libInitC(settings.data(), static_cast<int>(settings.size()), encoding);

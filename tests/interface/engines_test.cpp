@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "interface/client.h"
+#include "language/codes.h"
 #include "runtime/error.h"
 #include "runtime/state.h"
 
@@ -19,6 +20,12 @@ using client::onFreshThread;
 using client::start;
 using client::take;
 using client::TempDir;
+using client::WIN1252;
+using Parlune::ENC_UTF16L;
+using Parlune::ENC_UTF8;
+using Parlune::MODE_BLOCK;
+using Parlune::MODE_NEAREST;
+using Parlune::MODE_SCRIPT;
 
 namespace {
 
@@ -252,8 +259,8 @@ TEST(InterfaceEngines, ScriptResultsReadOneByOne) {
         }
         int encoding = 0, kind = 0, positionType = 0;
         ASSERT_TRUE(getResultSpecs(id, 0, &encoding, &kind, &positionType));
-        EXPECT_EQ(encoding, 2);
-        EXPECT_EQ(kind, 1);
+        EXPECT_EQ(encoding, ENC_UTF8);
+        EXPECT_EQ(kind, MODE_SCRIPT);
         int setting = 0;
         ASSERT_TRUE(configGetInt("positionType", 12, &setting));
         EXPECT_EQ(positionType, setting);
@@ -328,7 +335,7 @@ TEST(InterfaceEngines, WholeResultSetsAsTextCSVAndJSON) {
 TEST(InterfaceEngines, TagsOfAScriptAndResultsInTheCallerEncoding) {
     onFreshThread([] {
         TempDir dir;
-        start(dir, 53);  // Windows-1252
+        start(dir, WIN1252);
         // Script, text and tag in Windows-1252.
         const int id = newCode("tag 't\xE9'; match find('K\xE4se'); end; loop;");
         ASSERT_EQ(id, 1) << errMsg();
@@ -337,8 +344,8 @@ TEST(InterfaceEngines, TagsOfAScriptAndResultsInTheCallerEncoding) {
         ASSERT_EQ(getResultSize(id), 2);
         int encoding = 0, kind = 0, positionType = 0;
         ASSERT_TRUE(getResultSpecs(id, 1, &encoding, &kind, &positionType));
-        EXPECT_EQ(encoding, 53);
-        EXPECT_EQ(kind, 1);
+        EXPECT_EQ(encoding, WIN1252);
+        EXPECT_EQ(kind, MODE_SCRIPT);
         for (int i = 0; i < 2; ++i) {
             EXPECT_EQ(resultStr(id, i), "K\xE4se");
             EXPECT_EQ(resultTag(id, i), "t\xE9");
@@ -396,7 +403,7 @@ TEST(InterfaceEngines, NearestAndBlockEngines) {
         EXPECT_TRUE(exact);
         int encoding = 0, kind = 0, positionType = 0;
         ASSERT_TRUE(getResultSpecs(nearest, 0, &encoding, &kind, &positionType));
-        EXPECT_EQ(kind, 2);
+        EXPECT_EQ(kind, MODE_NEAREST);
         EXPECT_TRUE(getResultSpecs(nearest, -1, &encoding, &kind, &positionType));
         EXPECT_FALSE(getResultSpecs(nearest, count, &encoding, &kind, &positionType));
 
@@ -410,7 +417,7 @@ TEST(InterfaceEngines, NearestAndBlockEngines) {
         EXPECT_GT(rating, 0.5);
         EXPECT_LT(rating, 1.0);
         ASSERT_TRUE(getResultSpecs(block, 0, &encoding, &kind, &positionType));
-        EXPECT_EQ(kind, 3);
+        EXPECT_EQ(kind, MODE_BLOCK);
         ASSERT_TRUE(match(block, "testing", 7));
         ASSERT_TRUE(getResultRating(block, 0, &rating));
         EXPECT_EQ(rating, 1.0);
@@ -422,7 +429,7 @@ TEST(InterfaceEngines, NearestAndBlockEngines) {
 TEST(InterfaceEngines, PatternsComeInTheCallerEncoding) {
     onFreshThread([] {
         TempDir dir;
-        start(dir, 53);
+        start(dir, WIN1252);
         const int id = newBlockObj("caf\xE9", 4, 0.9);
         ASSERT_EQ(id, 1);
         // The same word in Windows-1252 rates as equal.
@@ -458,16 +465,16 @@ TEST(InterfaceEngines, SplitHandsPiecesBackInTheCallerEncoding) {
         std::vector<std::string> pieces;
     };
     const std::vector<Case> cases{
-        {53, "caf\xE9, th\xE9, cr\xE8me", {"caf\xE9", "th\xE9", "cr\xE8me"}},
-        {2, "caf\xC3\xA9, th\xC3\xA9, cr\xC3\xA8me", {"caf\xC3\xA9", "th\xC3\xA9", "cr\xC3\xA8me"}},
-        {3, std::string("a\0,\0 \0\xE4\0", 8), {std::string("a\0", 2), std::string("\xE4\0", 2)}},
+        {WIN1252, "caf\xE9, th\xE9, cr\xE8me", {"caf\xE9", "th\xE9", "cr\xE8me"}},
+        {ENC_UTF8, "caf\xC3\xA9, th\xC3\xA9, cr\xC3\xA8me", {"caf\xC3\xA9", "th\xC3\xA9", "cr\xC3\xA8me"}},
+        {ENC_UTF16L, std::string("a\0,\0 \0\xE4\0", 8), {std::string("a\0", 2), std::string("\xE4\0", 2)}},
     };
     for (const Case& c : cases) {
         onFreshThread([&] {
             TempDir dir;
             start(dir, c.caller);
             const std::string script = "match find(', '); end; loop;";
-            const int id = newCode(c.caller == 3 ? utf16le(script) : script);
+            const int id = newCode(c.caller == ENC_UTF16L ? utf16le(script) : script);
             ASSERT_EQ(id, 1) << errMsg();
             ASSERT_TRUE(split(id, c.text.data(), len(c.text)));
             ASSERT_EQ(getResultSize(id), static_cast<int>(c.pieces.size()));
@@ -484,7 +491,7 @@ TEST(InterfaceEngines, SplitHandsPiecesBackInTheCallerEncoding) {
 TEST(InterfaceEngines, FileOperations) {
     onFreshThread([] {
         TempDir dir;
-        start(dir, 53);
+        start(dir, WIN1252);
         // The caller's paths are Windows-1252; the files carry UTF-8 names.
         const std::string input = dir.file("caf\xC3\xA9.txt");
         const std::string callerInput = dir.file("caf\xE9.txt");
@@ -493,21 +500,22 @@ TEST(InterfaceEngines, FileOperations) {
         const std::string text = "an apple and a pear and an ant";
         support::writeFile(input, text);
         const int id = newCode(A_WORDS);
-        ASSERT_TRUE(matchFile(id, callerInput.data(), len(callerInput), 2));
+        ASSERT_TRUE(matchFile(id, callerInput.data(), len(callerInput), ENC_UTF8));
         const std::vector<Word> words = wordsWithA(text);
         ASSERT_EQ(getResultSize(id), static_cast<int>(words.size()));
         for (std::size_t i = 0; i < words.size(); ++i) EXPECT_EQ(resultStr(id, static_cast<int>(i)), words[i].text);
 
         const std::string replacement = "\xA7";  // section sign, Windows-1252
         ASSERT_TRUE(replaceFile(id, callerInput.data(), len(callerInput), callerOutput.data(), len(callerOutput),
-                                replacement.data(), len(replacement), 2));
+                                replacement.data(), len(replacement), ENC_UTF8));
         std::string expected = text;
         for (auto it = words.rbegin(); it != words.rend(); ++it)
             expected.replace(static_cast<std::size_t>(it->begin), it->text.size(), "\xC2\xA7");
         EXPECT_EQ(support::readFile(dir.file("out\xC3\xA9.txt")), expected);
 
         const int blanks = newCode("match find(' '); end; loop;");
-        ASSERT_TRUE(splitFile(blanks, callerInput.data(), len(callerInput), callerPieces.data(), len(callerPieces), 2));
+        ASSERT_TRUE(
+            splitFile(blanks, callerInput.data(), len(callerInput), callerPieces.data(), len(callerPieces), ENC_UTF8));
         std::string lines = text;
         for (char& c : lines)
             if (c == ' ') c = '\n';
@@ -515,12 +523,13 @@ TEST(InterfaceEngines, FileOperations) {
 
         const std::string missing = dir.file("missing.txt");
         clearErr();
-        EXPECT_FALSE(matchFile(id, missing.data(), len(missing), 2));
+        EXPECT_FALSE(matchFile(id, missing.data(), len(missing), ENC_UTF8));
         EXPECT_EQ(errMsg(), "file error, cannot open file '" + missing + "'");
-        EXPECT_FALSE(
-            replaceFile(id, callerInput.data(), len(callerInput), callerInput.data(), len(callerInput), "x", 1, 2));
+        EXPECT_FALSE(replaceFile(id, callerInput.data(), len(callerInput), callerInput.data(), len(callerInput), "x", 1,
+                                 ENC_UTF8));
         EXPECT_EQ(errMsg(), "file error, in- and out file must differ");
-        EXPECT_FALSE(splitFile(id, callerInput.data(), len(callerInput), callerInput.data(), len(callerInput), 2));
+        EXPECT_FALSE(
+            splitFile(id, callerInput.data(), len(callerInput), callerInput.data(), len(callerInput), ENC_UTF8));
         EXPECT_EQ(errMsg(), "file error, in- and out file must differ");
     });
 }
@@ -574,11 +583,11 @@ TEST(InterfaceEngines, UnknownIdsFailAlike) {
         double rating = 5;
         const std::vector<std::pair<std::string, std::function<bool(int)>>> calls{
             {"match", [](int id) { return match(id, "a", 1); }},
-            {"matchFile", [](int id) { return matchFile(id, "/tmp/x", 6, 2); }},
+            {"matchFile", [](int id) { return matchFile(id, "/tmp/x", 6, ENC_UTF8); }},
             {"replace", [](int id) { return replace(id, "a", 1, "b", 1); }},
-            {"replaceFile", [](int id) { return replaceFile(id, "/tmp/x", 6, "/tmp/y", 6, "b", 1, 2); }},
+            {"replaceFile", [](int id) { return replaceFile(id, "/tmp/x", 6, "/tmp/y", 6, "b", 1, ENC_UTF8); }},
             {"split", [](int id) { return split(id, "a", 1); }},
-            {"splitFile", [](int id) { return splitFile(id, "/tmp/x", 6, "/tmp/y", 6, 2); }},
+            {"splitFile", [](int id) { return splitFile(id, "/tmp/x", 6, "/tmp/y", 6, ENC_UTF8); }},
             {"searchFiles", [](int id) { return searchFiles(id, "/tmp", 4, "txt", 3, false); }},
             {"getResultSize", [](int id) { return getResultSize(id) != 0; }},
             {"getResultSpecs", [&](int id) { return getResultSpecs(id, 0, &a, &b, &c); }},
@@ -618,9 +627,9 @@ TEST(InterfaceEngines, RefusedTextsFailThroughTheCommonPattern) {
             {"match negative", [&] { return match(id, "abc", -3); }},
             {"replace", [&] { return replace(id, "abc", 3, nullptr, 2); }},
             {"split", [&] { return split(id, nullptr, 1); }},
-            {"matchFile", [&] { return matchFile(id, nullptr, 4, 2); }},
-            {"replaceFile", [&] { return replaceFile(id, "a", 1, "b", 1, "c", -1, 2); }},
-            {"splitFile", [&] { return splitFile(id, "a", 1, nullptr, 9, 2); }},
+            {"matchFile", [&] { return matchFile(id, nullptr, 4, ENC_UTF8); }},
+            {"replaceFile", [&] { return replaceFile(id, "a", 1, "b", 1, "c", -1, ENC_UTF8); }},
+            {"splitFile", [&] { return splitFile(id, "a", 1, nullptr, 9, ENC_UTF8); }},
             {"searchFiles", [&] { return searchFiles(id, "/tmp", 4, nullptr, 1, false); }},
             {"getResultStr null out", [&] { return getResultStr(id, 0, nullptr, nullptr); }},
         };
@@ -669,7 +678,7 @@ TEST(InterfaceEngines, ThreadsUseTheLibraryAtTheSameTime) {
     for (int t = 0; t < threads; ++t) {
         workers.emplace_back([t, &failures] {
             TempDir dir;
-            start(dir, 2, t % 2 == 0);
+            start(dir, ENC_UTF8, t % 2 == 0);
             const std::string text = std::string(static_cast<std::size_t>(t + 1), 'a') + " ant " + std::to_string(t);
             const std::vector<Word> words = wordsWithA(text);
             for (int r = 0; r < rounds; ++r) {

@@ -24,6 +24,12 @@ using client::onFreshThread;
 using client::start;
 using client::take;
 using client::TempDir;
+using client::WIN1252;
+using Parlune::ENC_CP932;
+using Parlune::ENC_DEFAULT;
+using Parlune::ENC_LATIN2;
+using Parlune::ENC_UTF16L;
+using Parlune::ENC_UTF8;
 
 namespace {
 
@@ -157,7 +163,7 @@ TEST(InterfaceBuffers, EmptyTextsAreOneByteBlocksAndSlotsAreTakenAgain) {
 TEST(InterfaceBuffers, ReuseModeRefillsTheCallersBlock) {
     onFreshThread([] {
         TempDir dir;
-        start(dir, 2, true);
+        start(dir, ENC_UTF8, true);
         EXPECT_TRUE(Parlune::relocateBuffer);
         const char never[] = "x";
         deletePtr(never);  // leaves an error message to read
@@ -188,7 +194,7 @@ TEST(InterfaceBuffers, ReuseModeRefillsTheCallersBlock) {
         (void)stale;
 
         // A later plain start does not switch reuse off.
-        start(dir, 2, false);
+        start(dir, ENC_UTF8, false);
         EXPECT_TRUE(Parlune::relocateBuffer);
         const std::size_t now = slotCount();
         getVersion(&out, &length);
@@ -238,10 +244,11 @@ TEST(InterfaceStart, StartSettlesTheCallerEncodingAndWritesTheSettingsFile) {
         int given;
         int expected;
     };
-    for (const Case& c : {Case{2, 2}, Case{53, 53}, Case{3, 3}, Case{31, 31}}) {
+    for (const Case& c : {Case{ENC_UTF8, ENC_UTF8}, Case{WIN1252, WIN1252}, Case{ENC_UTF16L, ENC_UTF16L},
+                          Case{ENC_LATIN2, ENC_LATIN2}}) {
         onFreshThread([&] {
             TempDir dir;
-            EXPECT_EQ(Parlune::encoding, 1);
+            EXPECT_EQ(Parlune::encoding, ENC_DEFAULT);
             start(dir, c.given);
             EXPECT_EQ(errMsg(), "");
             EXPECT_EQ(Parlune::encoding, c.expected) << c.given;
@@ -251,12 +258,12 @@ TEST(InterfaceStart, StartSettlesTheCallerEncodingAndWritesTheSettingsFile) {
     // A settings file that names an encoding wins over the argument.
     onFreshThread([] {
         TempDir dir;
-        start(dir, 2);
-        ASSERT_TRUE(configSetInt("encoding", 8, 53));
+        start(dir, ENC_UTF8);
+        ASSERT_TRUE(configSetInt("encoding", 8, WIN1252));
         const std::string path = dir.file("settings.json");
         ASSERT_TRUE(configStore(path.data(), len(path)));
-        start(dir, 2);
-        EXPECT_EQ(Parlune::encoding, 53);
+        start(dir, ENC_UTF8);
+        EXPECT_EQ(Parlune::encoding, WIN1252);
     });
 }
 
@@ -267,13 +274,13 @@ TEST(InterfaceStart, RefusedTextArgumentsStartNothing) {
     };
     for (const Case& c : {Case{nullptr, 4}, Case{"abc", -1}, Case{nullptr, -3}}) {
         onFreshThread([&] {
-            libInitC(c.text, c.length, 53);
-            EXPECT_EQ(Parlune::encoding, 1);
+            libInitC(c.text, c.length, WIN1252);
+            EXPECT_EQ(Parlune::encoding, ENC_DEFAULT);
             EXPECT_FALSE(Parlune::relocateBuffer);
             EXPECT_EQ(Parlune::errorMsg.rfind("invalid parameter", 0), 0u) << Parlune::errorMsg;
             Parlune::clearError();
-            libInit(c.text, c.length, 53);
-            EXPECT_EQ(Parlune::encoding, 1);
+            libInit(c.text, c.length, WIN1252);
+            EXPECT_EQ(Parlune::encoding, ENC_DEFAULT);
             EXPECT_EQ(Parlune::errorMsg.rfind("invalid parameter", 0), 0u) << Parlune::errorMsg;
             const int channel = Parlune::logChannel;
             logInit(c.text, c.length);
@@ -286,7 +293,7 @@ TEST(InterfaceStart, LogBufferCollectsLinesUntilCleared) {
     DefaultLogAfter restore;
     onFreshThread([] {
         TempDir dir;
-        start(dir, 2, true);
+        start(dir, ENC_UTF8, true);
         logInit("buffer", 6);
         EXPECT_EQ(logBuf(), "");
         const char never[] = "n";
@@ -314,7 +321,7 @@ TEST(InterfaceStart, LogBufferComesOutInTheCallerEncoding) {
     DefaultLogAfter restore;
     onFreshThread([] {
         TempDir dir;
-        start(dir, 53);
+        start(dir, WIN1252);
         logInit("buffer", 6);
         // A refused log name (taken as given, here UTF-8) carries a character
         // that Windows-1252 holds.
@@ -352,11 +359,11 @@ TEST(InterfaceStart, PrintTextShowsTheTextAndItsBytes) {
         std::string utf8;  // the text as UTF-8
     };
     const std::vector<Case> cases{
-        {2, "ab", 2, "ab"},
-        {2, "", 2, ""},
-        {2, "\xE9t\xE9", 53, "\xC3\xA9t\xC3\xA9"},
-        {2, std::string("a\0\xE4\0", 4), 3, "a\xC3\xA4"},
-        {53, "\xE9", 53, "\xC3\xA9"},
+        {ENC_UTF8, "ab", ENC_UTF8, "ab"},
+        {ENC_UTF8, "", ENC_UTF8, ""},
+        {ENC_UTF8, "\xE9t\xE9", WIN1252, "\xC3\xA9t\xC3\xA9"},
+        {ENC_UTF8, std::string("a\0\xE4\0", 4), ENC_UTF16L, "a\xC3\xA4"},
+        {WIN1252, "\xE9", WIN1252, "\xC3\xA9"},
     };
     for (const Case& c : cases) {
         onFreshThread([&] {
@@ -365,15 +372,15 @@ TEST(InterfaceStart, PrintTextShowsTheTextAndItsBytes) {
             const std::string printed =
                 support::captureStdout([&] { printText(c.text.data(), len(c.text), c.encoding); });
             std::string line = "'" + c.utf8 + "': '" + hexOf(c.utf8) + "'\n";
-            if (c.caller == 53) line = "'\xE9': '" + hexOf(c.utf8) + "'\n";
+            if (c.caller == WIN1252) line = "'\xE9': '" + hexOf(c.utf8) + "'\n";
             EXPECT_EQ(printed, line);
         });
     }
     onFreshThread([] {
         TempDir dir;
         start(dir);
-        EXPECT_EQ(support::captureStdout([] { printText("ab", 2, 2); }), "'ab': '61 62'\n");
-        EXPECT_EQ(support::captureStdout([] { printText(nullptr, 2, 2); }), "error\n");
+        EXPECT_EQ(support::captureStdout([] { printText("ab", 2, ENC_UTF8); }), "'ab': '61 62'\n");
+        EXPECT_EQ(support::captureStdout([] { printText(nullptr, 2, ENC_UTF8); }), "error\n");
         EXPECT_EQ(errMsg().rfind("invalid parameter", 0), 0u);
     });
 }
@@ -382,14 +389,14 @@ TEST(InterfaceStart, SetEncodingTakesIdsAndResolvesDefault) {
     onFreshThread([] {
         TempDir dir;
         start(dir);
-        for (int id : {53, 3, 2, 11, 999}) {
+        for (int id : {WIN1252, ENC_UTF16L, ENC_UTF8, ENC_CP932, 999}) {
             setEncoding(id);
             EXPECT_EQ(Parlune::encoding, id);
         }
         const support::ScopedEnv locale("LC_ALL", "C.UTF-8");
-        setEncoding(53);
-        setEncoding(1);
-        EXPECT_EQ(Parlune::encoding, 2);
+        setEncoding(WIN1252);
+        setEncoding(ENC_DEFAULT);
+        EXPECT_EQ(Parlune::encoding, ENC_UTF8);
     });
 }
 
@@ -417,7 +424,7 @@ TEST(InterfaceStart, ErrorExpressionAndPositionOfACompileError) {
 TEST(InterfaceStart, GettersHandOutInTheCallerEncoding) {
     onFreshThread([] {
         TempDir dir;
-        start(dir, 3);  // UTF-16 little-endian
+        start(dir, ENC_UTF16L);
         const char* out = nullptr;
         int length = 0;
         getVersion(&out, &length);
@@ -506,7 +513,7 @@ TEST(InterfaceSettings, IntegersKeepTheirRanges) {
             EXPECT_EQ(after, c.accepted ? c.value : before) << c.key << " " << c.value;
         }
         // Changing the setting does not change the thread's caller encoding.
-        EXPECT_EQ(Parlune::encoding, 2);
+        EXPECT_EQ(Parlune::encoding, ENC_UTF8);
     });
 }
 
@@ -573,7 +580,7 @@ TEST(InterfaceSettings, CharactersTextsAndLists) {
 TEST(InterfaceSettings, TextsComeInAndGoOutInTheCallerEncoding) {
     onFreshThread([] {
         TempDir dir;
-        start(dir, 53);
+        start(dir, WIN1252);
         const std::string part = "\xA7\xE9";  // section sign and e acute in Windows-1252
         ASSERT_TRUE(configAddPart("separators", 10, part.data(), len(part)));
         EXPECT_EQ(Parlune::config.separators.back(), "\xC2\xA7\xC3\xA9");

@@ -401,6 +401,10 @@ TEST_F(RuntimeConfig, StoreAndRestoreFailures) {
     clearError();
     EXPECT_FALSE(c.restore(bad));
     EXPECT_EQ(errorMsg, "invalid config setting, wrong value for positionType");
+    // A folder has no content to read: refused as a file that cannot be opened.
+    clearError();
+    EXPECT_FALSE(c.restore(dir));
+    EXPECT_EQ(errorMsg, "file error, cannot open file '" + dir + "'");
 }
 
 TEST_F(RuntimeConfig, TemporarySettings) {

@@ -53,9 +53,14 @@ TEST_F(InlineSettings, BlocksAreCutOut) {
         {"%{\"k\":\"}{\"} z", "{\"k\":\"}{\"}", " z"},
         {"%{\"k\":\"a\\\"}\"} z", "{\"k\":\"a\\\"}", "\"} z"},
         {"match 'a'\n%{\"x\":\"\xc3\xa4\"}\n", "{\"x\":\"\xc3\xa4\"}", "match 'a'\n\n"},
-        {"%{", "", ""},
-        {"ab %{ \"open\" : 1", "", "ab "},
         {"%{ open %{\"b\":1} tail", "{\"b\":1}", "%{ open  tail"},
+        // A later complete block wins over an earlier one that never closes.
+        {"% { \"positionType\": 3  %{\"useEmpty\":true} matchEnd find(word); loop", "{\"useEmpty\":true}",
+         "% { \"positionType\": 3   matchEnd find(word); loop"},
+        {"% { \"positionType\": 3 } matchEnd find(word); loop", "{ \"positionType\": 3 }",
+         " matchEnd find(word); loop"},
+        {"% { \"decimalPoint\": \"\\u0022\" } matchEnd find(word)", "{ \"decimalPoint\": \"\\u0022\" }",
+         " matchEnd find(word)"},
     };
     expectCutOut(cases);
 }
@@ -70,6 +75,16 @@ TEST_F(InlineSettings, MarkerWithoutBlockIsAPositionedError) {
         {"%", 0},
         {"match x % here", 8},
         {"%{\"a\":1 % no brace", 8},
+        // A block that never closes, with no complete block behind it, is
+        // refused at its marker rather than taking the rest of the script.
+        {"%{", 0},
+        {"ab %{ \"open\" : 1", 3},
+        {"% { \"positionType\": 3  matchEnd find(word); loop", 0},
+        // The backslash does not escape: the quote behind it stays open.
+        {"% { \"decimalPoint\": \"\\\"\" } matchEnd find(word); loop", 0},
+        {"match 'a' %{\"o\":{\"p\":1} match 'b'", 10},
+        // Of two unclosed blocks, the later marker is named.
+        {"%{ a %{ b", 5},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.script);

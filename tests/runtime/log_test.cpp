@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -305,4 +306,53 @@ TEST_F(RuntimeLog, TrimFindsLineEndsOnWholeUtf16Units) {
     EXPECT_EQ(buf.compare(0, 8, marker), 0);
     EXPECT_EQ(buf.compare(8, 4, "xxxx"), 0);
     EXPECT_EQ(buf.compare(buf.size() - 4, 4, std::string("n\0\n\0", 4)), 0);
+}
+
+// A log file that is one of the run's files (the same file under any name,
+// through a link, with an encoding prefix, or a file still to be made at the
+// same place) is refused before anything is opened: the file keeps its
+// content and the channel stays as it was.
+TEST_F(RuntimeLog, LogFileIsNoFileOfTheRun) {
+    const std::string data = dir + "/data.txt";
+    support::writeFile(data, "keep me\n");
+    const std::string linked = dir + "/linked.txt";
+    ASSERT_EQ(::link(data.c_str(), linked.c_str()), 0);
+    const std::string later = dir + "/later.txt";  // an output not made yet
+    struct Row {
+        std::vector<std::string> runFiles;
+        std::string log;
+        bool refused;
+    };
+    const std::vector<Row> rows = {
+        {{data}, data, true},
+        {{"", "utf8//" + data}, data, true},
+        {{"LATIN1//" + data}, dir + "/./data.txt", true},
+        {{data}, linked, true},
+        {{"x.txt", later}, dir + "/sub/../later.txt", true},
+        {{dir + "/other.txt", later}, dir + "/run.log", false},
+        {{"nosuchenc//" + data}, data, false},  // no encoding: a path of its own
+        {{}, data, false},
+    };
+    std::filesystem::create_directory(dir + "/sub");
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.log);
+        support::writeFile(data, "keep me\n");
+        ASSERT_TRUE(initLog("buffer"));
+        getLogBuffer().clear();
+        clearError();
+        setRunFiles(row.runFiles);
+        EXPECT_EQ(initLog(row.log), !row.refused);
+        if (row.refused) {
+            EXPECT_EQ(errorMsg, "file error, the log file cannot be '" + row.log + "'");
+            EXPECT_EQ(logChannel.load(), 2);
+            EXPECT_EQ(getLogBuffer(), "error: " + errorMsg + "\n");
+            EXPECT_FALSE(std::filesystem::exists(later));
+            EXPECT_EQ(support::readFile(data), "keep me\n");
+        } else {
+            EXPECT_EQ(errorMsg, "");
+            EXPECT_EQ(logChannel.load(), 3);
+        }
+        initLog("default");
+    }
+    setRunFiles({});
 }

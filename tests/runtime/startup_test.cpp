@@ -92,6 +92,31 @@ TEST(Startup, CallerAndLogEncodings) {
     }
 }
 
+// An id the settings accept but that names no encoding would make every
+// text of the thread empty, its error messages included: start-up refuses it
+// and keeps the encodings it had.
+TEST(Startup, SettingThatNamesNoEncodingIsRefused) {
+    support::ScratchFolder dir;
+    ASSERT_TRUE(initLibrary(settingsFile(dir), 3));
+    struct Case {
+        int setting, logSetting;
+        const char* message;
+    };
+    const std::vector<Case> cases = {
+        {7, 1, "invalid config setting, wrong value for encoding: 7 names no encoding"},
+        {20, 2, "invalid config setting, wrong value for encoding: 20 names no encoding"},
+        {2, 9, "invalid config setting, wrong value for logEncoding: 9 names no encoding"},
+        {1, 33, "invalid config setting, wrong value for logEncoding: 33 names no encoding"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.setting) + "/" + std::to_string(c.logSetting));
+        EXPECT_FALSE(initLibrary(settingsFile(dir, c.setting, c.logSetting), 5));
+        EXPECT_EQ(errorMsg, c.message);
+        EXPECT_EQ(encoding, 3);
+    }
+    ASSERT_TRUE(initLibrary(settingsFile(dir), 2));
+}
+
 TEST(Startup, ResetsErrorStateAndTemplateLevel) {
     support::ScratchFolder dir;
     setError("something failed", 3, "abcdef");
@@ -161,6 +186,10 @@ TEST(Startup, FileConvertBetweenEncodings) {
          "a"},
         {"plain", 2, 2, "plain"},
         {"", 2, 30, ""},
+        // ASCII is one byte per code point: bytes 80 to FF are U+0080 to U+00FF.
+        {"caf\xe9", 10, 2, "caf\xc3\xa9"},
+        {"caf\xc3\xa9\xc2\x80", 2, 10, "caf\xe9\x80"},
+        {"caf\xe9", 30, 10, "caf\xe9"},
     };
     int n = 0;
     for (const Case& c : cases) {
@@ -290,8 +319,8 @@ TEST(Startup, FileConvertRefusesLossAndInvalidText) {
          2, 3, "the character at byte 2 is not valid utf8"},
         {"ab\xe2\x82", 2, 3, "the character at byte 2 is not valid utf8"},
         {"\xed\xa0\x80", 2, 4, "the character at byte 0 is not valid utf8"},
-        {"caf\xe9", 30, 10, "the character at byte 3 has no form in ascii"},
-        {"caf\xe9", 10, 2, "the character at byte 3 is not valid ascii"},
+        {"caf\xc4\x80", 2, 10, "the character at byte 3 has no form in ascii"},
+        {"ab\xa4", 32, 10, "the character at byte 2 has no form in ascii"},
         {"a\x81", 54, 2, "the character at byte 1 is not valid win1253"},
         {"ab\xdb", 50, 3, "the character at byte 2 is not valid win847"},
         {"a\xe4", 52, 30, "the character at byte 1 has no form in latin1"},
@@ -391,6 +420,17 @@ TEST(Startup, FileConvertByteOrderMark) {
          1, 53, "a"},
         // Only a mark at the start is one; inside the text it is a character.
         {"a\xef\xbb\xbf", 2, 30, ""},
+        // ASCII has no mark: its byte FF is the letter U+00FF.
+        {"\xff"
+         "abc",
+         10, 30,
+         "\xff"
+         "abc"},
+        {"\xff\xfe"
+         "ab",
+         10, 2,
+         "\xc3\xbf\xc3\xbe"
+         "ab"},
     };
     int n = 0;
     for (const Case& c : cases) {
@@ -467,4 +507,29 @@ TEST(StartupThreads, TwoThreadsInitLibraryAtOnce) {
         EXPECT_EQ(s.mask, 0x09u);
     }
     EXPECT_TRUE(initialized.load());
+}
+
+// A source that reports size 0 (the files of /proc make their content as
+// they are read) is read to its end and converted; the size limit holds for
+// what was read.
+TEST(Startup, FileConvertReadsASourceWithoutASize) {
+    std::error_code ec;
+    if (fs::file_size("/proc/version", ec) != 0 || ec) GTEST_SKIP() << "no /proc/version that reports size 0";
+    support::ScratchFolder dir;
+    const std::string target = dir.file("out.txt");
+    const std::string content = support::readFile("/proc/version");
+    ASSERT_GT(content.size(), 14u);
+    clearError();
+    EXPECT_TRUE(fileConvert("/proc/version", target, ENC_UTF8, ENC_UTF16L)) << errorMsg;
+    EXPECT_EQ(slurp(target), encSrcToDst(content, ENC_UTF8, ENC_UTF16L));
+    EXPECT_TRUE(fileConvert("/proc/version", target, ENC_ASCII, ENC_UTF8)) << errorMsg;
+    EXPECT_EQ(slurp(target), content);
+
+    ASSERT_TRUE(writeToFile(target, "old"));
+    const int saved = config.maxFileSize;
+    config.maxFileSize = 0;
+    EXPECT_FALSE(fileConvert("/proc/version", target, ENC_UTF8, ENC_UTF8));
+    config.maxFileSize = saved;
+    EXPECT_EQ(errorMsg, "file error, file too big to scan '/proc/version'");
+    EXPECT_EQ(slurp(target), "old");
 }

@@ -1,11 +1,18 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <future>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "engine/LxParlune.h"
 #include "runtime/LxTemplate.h"
 #include "runtime/error.h"
 #include "runtime/startup.h"
@@ -17,6 +24,52 @@ using namespace Parlune;
 namespace fs = std::filesystem;
 
 namespace {
+
+// Templates a0 .. a<levels>, each using the one before twice: the use of
+// the last one would expand to 2^levels copies of a0.
+std::string doublingScript(int levels) {
+    std::string script = "< a0 = { 'x' } >";
+    for (int i = 1; i <= levels; ++i) {
+        const std::string before = "<a" + std::to_string(i - 1) + ">";
+        script += " < a" + std::to_string(i) + " = { " + before + " " + before + " } >";
+    }
+    return script + " match ( <a" + std::to_string(levels) + "> )";
+}
+
+// What an expansion on another thread left in that thread's error state.
+struct Expanded {
+    bool replaced;
+    std::string script;
+    std::string error;
+    std::uint64_t position;
+};
+
+Expanded readAndApply(std::string script) {
+    clearError();
+    templateLevel = 0;
+    templates.read(script);
+    const bool replaced = templates.apply(script, {});
+    return {replaced, script, errorMsg, errorPos};
+}
+
+// Runs the work on a thread of its own and hands back its result; work that
+// does not end within a minute ends the test program with a failure instead
+// of hanging it (an endless expansion cannot be stopped any other way).
+template <typename Work>
+auto within60s(Work work) -> decltype(work()) {
+    using Result = decltype(work());
+    auto promise = std::make_shared<std::promise<Result>>();
+    std::future<Result> result = promise->get_future();
+    std::thread([promise, work] { promise->set_value(work()); }).detach();
+    if (result.wait_for(std::chrono::seconds(60)) != std::future_status::ready) {
+        std::fprintf(stderr, "FAILED: the work did not end within a minute\n");
+        std::fflush(stderr);
+        std::_Exit(1);
+    }
+    return result.get();
+}
+
+const std::string TOO_LARGE = ERR_NESTED_TEMPLATE + ", expansion larger than 16 MiB";
 
 class Templates : public ::testing::Test {
 protected:
@@ -348,4 +401,82 @@ TEST_F(Templates, ThreadsShareTheStore) {
     }
     for (auto& th : threads) th.join();
     EXPECT_EQ(templates.bodies.size(), 200u);
+}
+
+TEST_F(Templates, ExpansionBeyondTheSizeBoundFailsFast) {
+    // Each script would expand without end in time or memory: doubling
+    // bodies, doubling arguments, and uses that make nothing but repeat.
+    std::string arguments = "< b0 = {<1><1>} >";
+    std::string nothing = "< c0 = {<1>} >";
+    for (int i = 1; i <= 40; ++i) {
+        const std::string k = std::to_string(i);
+        const std::string before = std::to_string(i - 1);
+        arguments += " < b" + k + " = {<b" + before + " {<1><1>}>} >";
+        nothing += " < c" + k + " = {<c" + before + "{<1>}><c" + before + "{<1>}>} >";
+    }
+    arguments += " match ( <b40 {'x'}> )";
+    nothing += " match ( <c40 {}> )";
+    for (const std::string& script : {doublingScript(40), arguments, nothing}) {
+        SCOPED_TRACE(script.substr(0, 60));
+        templates.reset();
+        const Expanded out = within60s([script] { return readAndApply(script); });
+        EXPECT_FALSE(out.replaced);
+        EXPECT_EQ(out.error, TOO_LARGE);
+        // Reported at the script's use, in the script left behind by the
+        // definitions, which the failed expansion leaves unchanged.
+        EXPECT_EQ(out.position, out.script.find("<", out.script.find("match")));
+        EXPECT_EQ(out.script.find("< a0"), std::string::npos);
+    }
+    // The thread that failed starts its next expansion cleanly, and one
+    // level fewer than the bound allows still expands.
+    const Expanded out = within60s([] {
+        Expanded first = readAndApply(doublingScript(12));
+        if (first.error.empty()) first = readAndApply("<a3>");
+        return first;
+    });
+    EXPECT_EQ(out.error, "");
+    EXPECT_EQ(std::count(out.script.begin(), out.script.end(), 'x'), 8);
+    EXPECT_EQ(out.script.find('<'), std::string::npos);
+}
+
+TEST_F(Templates, ATooLargeScriptFailsToCompile) {
+    const std::string error = within60s([] {
+        clearError();
+        LxParlune engine(doublingScript(40), 2);
+        return engine.code.empty() ? errorMsg : std::string("compiled");
+    });
+    EXPECT_EQ(error, TOO_LARGE);
+}
+
+// An expansion holds no lock on the store: another thread compiles and runs
+// scripts meanwhile, without waiting for the expansion to end. Were the lock
+// held, no compile could finish while the expansion still runs.
+TEST_F(Templates, OtherThreadsCompileWhileOneExpands) {
+    const std::string big = doublingScript(40);
+    templates.reset();
+    std::atomic<bool> started{false};
+    std::atomic<bool> finished{false};
+    std::thread expanding([&] {
+        started = true;
+        const Expanded out = readAndApply(big);
+        finished = true;
+        EXPECT_EQ(out.error, TOO_LARGE);
+    });
+    while (!started) std::this_thread::yield();
+    // Let the expansion get under way (it takes tens of milliseconds), so
+    // that the compiles below meet it running.
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    int doneDuringExpansion = 0;
+    int runs = 0;
+    while (!finished) {
+        clearError();
+        LxParlune small("match 'a'", 2);
+        const bool found = small.match("a", 2);
+        EXPECT_EQ(errorMsg, "");
+        EXPECT_TRUE(found);
+        ++runs;
+        if (!finished) ++doneDuringExpansion;
+    }
+    expanding.join();
+    EXPECT_GE(doneDuringExpansion, 3) << runs << " compiles, none finished while the expansion ran";
 }

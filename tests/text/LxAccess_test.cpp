@@ -371,3 +371,56 @@ TEST_F(Access, ReassigningReleasesThePreviousSource) {
     a.assignString(a.text);   // null: an error, no crash
     EXPECT_NE(errorMsg, ERR_NONE);
 }
+
+// A file that reports size 0 (the files of /proc make their content as they
+// are read) is read to its end once: its text is what that reading gave, in
+// the window, for every reader and for copies, and no later read can see
+// other bytes. The size limit stops the reading one byte past it.
+TEST_F(Access, FileWithoutASizeIsReadWhole) {
+    std::uint64_t reported = 1;
+    {
+        std::error_code ec;
+        reported = std::filesystem::file_size("/proc/version", ec);
+        if (ec || reported != 0) GTEST_SKIP() << "no /proc/version that reports size 0";
+    }
+    const std::string content = support::readFile("/proc/version");
+    ASSERT_GT(content.size(), 14u);
+    LxAccess a;
+    a.assignFile("/proc/version");
+    EXPECT_EQ(errorMsg, ERR_NONE);
+    EXPECT_EQ(a.mode, 1);
+    EXPECT_EQ(a.size(), content.size());
+    EXPECT_EQ(a.read(), content);
+    EXPECT_EQ(a.find("version", 0), 6u);
+    EXPECT_EQ(a.get(content.size() - 1), '\n');
+    EXPECT_EQ(a.get(content.size()), 0);
+    EXPECT_EQ(a.substr(0, 5), "Linux");
+    std::uint64_t before = 0;
+    EXPECT_EQ(*a.windowBack(content.size() - 1, before), '\n');
+    EXPECT_EQ(before, content.size());
+    // The window is the text: bytes put there stand for the file's from now on.
+    a.cache[0] = 'X';
+    EXPECT_EQ(a.read().substr(0, 5), "Xinux");
+    LxAccess copy(a);
+    EXPECT_EQ(copy.size(), content.size());
+    EXPECT_EQ(copy.substr(0, 5), "Xinux");
+    EXPECT_EQ(copy.read().substr(0, 5), "Xinux");
+    LxAccess moved(std::move(copy));
+    EXPECT_EQ(moved.get(0), 'X');
+    EXPECT_EQ(errorMsg, ERR_NONE);
+
+    LxAccess limited;
+    limited.assignFile("/proc/version", 5);
+    EXPECT_EQ(limited.size(), 6u);
+    EXPECT_EQ(limited.read(), "Linux ");
+    // A file with a size is read as before: the empty file is still empty,
+    // and a later assignment of it forgets the file without a size.
+    limited.assignFile(write("empty.txt", ""));
+    EXPECT_EQ(limited.size(), 0u);
+    EXPECT_EQ(limited.read(), "");
+    limited.assignFile(write("sized.txt", "sized"), 2);
+    EXPECT_EQ(limited.size(), 5u);
+    std::filesystem::resize_file(dir / "sized.txt", 3);
+    EXPECT_EQ(limited.read(), "siz");
+    EXPECT_EQ(errorMsg, "file error, cannot access position (3) in file");
+}

@@ -8,6 +8,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <chrono>
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -19,6 +22,7 @@
 #include "runtime/error.h"
 #include "runtime/state.h"
 #include "support/scratch.h"
+#include "text/tempPaths.h"
 
 using namespace Parlune;
 namespace fs = std::filesystem;
@@ -330,6 +334,12 @@ TEST(Documents, CallSystemRunsWithoutShell) {
               (std::vector<std::string>{"6", "[two words]", "[quote ' and \"]", "[$(touch " + s.path("owned") + ")]",
                                         "[; rm -rf x]", "[]", "[*]"}));
     EXPECT_FALSE(fs::exists(s.path("owned")));
+    // A runnable file that is no program is not handed to a shell.
+    const std::string noProgram = s.program("no-program", "touch '" + s.path("owned") + "'\n");
+    EXPECT_FALSE(callSystem(noProgram, {}));
+    EXPECT_EQ(getErrorMsg(), "system error, shell not found");
+    EXPECT_FALSE(fs::exists(s.path("owned")));
+    clearError();
 
     struct Case {
         std::string program;
@@ -353,6 +363,101 @@ TEST(Documents, CallSystemRunsWithoutShell) {
         EXPECT_EQ(callSystem(c.program, c.arguments), c.want);
         EXPECT_EQ(getErrorMsg(), c.message);
     }
+}
+
+// ---------------------------------------------------------------------------
+// Time limit and temporary files
+
+// Whether the process is gone: no such process, or one that has ended and
+// waits only to be reaped by whoever adopted it.
+bool processGone(pid_t pid) {
+    if (kill(pid, 0) != 0) return errno == ESRCH;
+    const std::string stat = support::readFile("/proc/" + std::to_string(pid) + "/stat");
+    const std::string::size_type close = stat.rfind(')');
+    return close != std::string::npos && close + 2 < stat.size() && stat[close + 2] == 'Z';
+}
+
+// Waits a while for a process killed just now to be gone.
+bool goneSoon(pid_t pid) {
+    for (int i = 0; i < 200 && !processGone(pid); ++i) usleep(10000);
+    return processGone(pid);
+}
+
+// A converter that writes part of its output, starts a child that outlives
+// any sensible limit, records both process ids and waits for the child.
+std::string slowConverter(const Scratch& s) {
+    return s.program("slow",
+                     "#!/bin/sh\n"
+                     "for last in \"$@\"; do :; done\n"
+                     "printf 'partial' > \"$last\"\n"
+                     "sleep 60 &\n"
+                     "echo $! > '" +
+                         s.path("child.pid") +
+                         "'\n"
+                         "echo $$ > '" +
+                         s.path("converter.pid") +
+                         "'\n"
+                         "wait\n");
+}
+
+pid_t recordedPid(const Scratch& s, const std::string& name) {
+    return static_cast<pid_t>(std::stol("0" + support::readFile(s.path(name))));
+}
+
+TEST(Documents, ConverterOverTimeIsEndedWithWhatItStarted) {
+    for (const std::string document : {"slow.docx", "slow.pdf"}) {
+        SCOPED_TRACE(document);
+        Scratch s;
+        config.frmReader = slowConverter(s);
+        config.pdfReader = config.frmReader;
+        const ConversionTimeLimit limit(std::chrono::milliseconds(800));
+        const auto started = std::chrono::steady_clock::now();
+        EXPECT_EQ(decodeFile(s.file(document, "x")), "NULL");
+        // Ended at the limit, not when the converter would have ended.
+        EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(20));
+        EXPECT_EQ(getErrorMsg(), "system error, command " + config.frmReader + " did not end within 0.8 seconds");
+        const pid_t converter = recordedPid(s, "converter.pid");
+        const pid_t child = recordedPid(s, "child.pid");
+        ASSERT_GT(converter, 0);
+        ASSERT_GT(child, 0);
+        EXPECT_TRUE(goneSoon(converter));
+        EXPECT_TRUE(goneSoon(child)) << "the converter's child still runs";
+        EXPECT_EQ(s.tempFiles(), 0u);
+    }
+    // Within the limit a conversion ends as before; the limit reads as whole
+    // seconds when it is one.
+    Scratch s;
+    config.frmReader = s.path("fake");
+    EXPECT_NE(decodeFile(s.file("quick.md", "x")), "NULL");
+    config.frmReader = slowConverter(s);
+    const ConversionTimeLimit limit(std::chrono::seconds(1));
+    EXPECT_EQ(decodeFile(s.file("slow.md", "x")), "NULL");
+    EXPECT_EQ(getErrorMsg(), "system error, command " + config.frmReader + " did not end within 1 seconds");
+}
+
+TEST(Documents, ConvertedFileIsHeldForASignalUntilRemoved) {
+    Scratch s;
+    config.frmReader = s.path("fake");
+    const std::string decoded = decodeFile(s.file("a.md", "x"));
+    ASSERT_NE(decoded, "NULL");
+    ASSERT_TRUE(fs::exists(decoded));
+    // What a signal that ends the program removes: the file being read.
+    removeHeldTempPaths();
+    EXPECT_FALSE(fs::exists(decoded));
+
+    // Once its reader removed it, the path is no longer held.
+    const std::string again = decodeFile(s.file("b.md", "x"));
+    ASSERT_NE(again, "NULL");
+    removeDecoded(again);
+    EXPECT_FALSE(fs::exists(again));
+    support::writeFile(again, "someone else's");
+    removeHeldTempPaths();
+    EXPECT_TRUE(fs::exists(again));
+    fs::remove(again);
+    // A failed conversion holds nothing either.
+    config.frmReader = s.path("failing");
+    EXPECT_EQ(decodeFile(s.file("c.md", "x")), "NULL");
+    EXPECT_EQ(s.tempFiles(), 0u);
 }
 
 // ---------------------------------------------------------------------------

@@ -811,3 +811,69 @@ TEST(EncodingStrict, ByteSourcesAgreeWithByteByByteAtEveryOffset) {
         }
     }
 }
+
+// The strict conversion takes a character exactly when the target carries it
+// unchanged: its bytes in the target read back as the same character (ASCII:
+// U+0000 to U+00FF, the bytes of the same value). Every code point of the
+// BMP and samples above it go from UTF-32 into each encoding, and back from
+// each encoding where they have a form. Surrogates and values above U+10FFFF
+// are no characters of the source.
+TEST(EncodingStrict, AcceptsExactlyWhatReadsBackUnchanged) {
+    std::vector<char32_t> points;
+    for (char32_t cp = 0; cp <= 0xFFFF; ++cp) points.push_back(cp);
+    for (char32_t cp : {0x10000u, 0x1F600u, 0x20000u, 0x2A6D6u, 0xE0001u, 0xFFFFDu, 0x10FFFFu, 0x110000u, 0xFFFFFFFEu})
+        points.push_back(cp);
+    char out[64];
+    for (const Codec& to : codecs()) {
+        SCOPED_TRACE(to.name);
+        std::size_t accepted = 0;
+        for (char32_t cp : points) {
+            const std::string form = to.encode(cp);
+            char32_t back = 0xFFFFFFFF;
+            const bool exact = !form.empty() && to.decode(form, 0, back) == static_cast<int>(form.size()) && back == cp;
+            const bool scalar = cp <= 0x10FFFF && (cp < 0xD800 || cp > 0xDFFF);
+            const ConvertStep there = convertStrict(toStringUTF32L(cp), ENC_UTF32L, to.id, true, out);
+            const ConvertStop want = !scalar ? ConvertStop::Invalid : exact ? ConvertStop::Done : ConvertStop::NoForm;
+            ASSERT_EQ(there.stop, want) << "U+" << std::hex << cp;
+            if (want != ConvertStop::Done) {
+                EXPECT_EQ(there.used, 0u);
+                continue;
+            }
+            ++accepted;
+            ASSERT_EQ(there.used, 4u);
+            ASSERT_EQ(std::string(out, there.written), form) << "U+" << std::hex << cp;
+            const ConvertStep home = convertStrict(form, to.id, ENC_UTF32L, true, out);
+            ASSERT_EQ(home.stop, ConvertStop::Done) << "U+" << std::hex << cp;
+            ASSERT_EQ(home.used, form.size());
+            ASSERT_EQ(std::string(out, home.written), toStringUTF32L(cp)) << "U+" << std::hex << cp;
+        }
+        // Every encoding carries ASCII; the one-byte ones at most 256 characters.
+        EXPECT_GE(accepted, 128u);
+        if (to.id == ENC_ASCII) {
+            EXPECT_EQ(accepted, 256u);
+        }
+    }
+}
+
+// ASCII is one byte per code point both ways: bytes 80 to FF are U+0080 to
+// U+00FF, so text with them converts to and from ASCII unchanged, whatever
+// the length (the long form takes the byte table, the short one the loop).
+TEST(EncodingStrict, AsciiCarriesEveryByte) {
+    std::string bytes;
+    for (int b = 0; b < 256; ++b) bytes += static_cast<char>(b);
+    for (const std::string& text : {std::string("caf\xE9\n"), bytes, bytes + bytes + bytes + bytes}) {
+        std::vector<char> room(strictRoom(ENC_ASCII, ENC_UTF8, text.size()));
+        const ConvertStep up = convertStrict(text, ENC_ASCII, ENC_UTF8, true, room.data());
+        ASSERT_EQ(up.stop, ConvertStop::Done);
+        const std::string utf8(room.data(), up.written);
+        EXPECT_EQ(utf8, encSrcToDst(text, ENC_ASCII, ENC_UTF8));
+        std::vector<char> back(strictRoom(ENC_UTF8, ENC_ASCII, utf8.size()));
+        const ConvertStep down = convertStrict(utf8, ENC_UTF8, ENC_ASCII, true, back.data());
+        ASSERT_EQ(down.stop, ConvertStop::Done);
+        EXPECT_EQ(std::string(back.data(), down.written), text);
+    }
+    char out[16];
+    const ConvertStep wide = convertStrict("a\xC4\x80", ENC_UTF8, ENC_ASCII, true, out);  // U+0100
+    EXPECT_EQ(wide.stop, ConvertStop::NoForm);
+    EXPECT_EQ(wide.used, 1u);
+}

@@ -272,3 +272,44 @@ TEST_F(FileRead, AFileKnownToBeRegularIsStillChecked) {
     EXPECT_EQ(errorMsg, ERR_NONE);
     EXPECT_EQ(a.substr(3, 5), "plain");
 }
+
+// Reading to the end takes any number of reads and stops one byte past the
+// limit, so that a caller can tell a file above it; the files of /proc,
+// which report size 0, are read the same way.
+TEST_F(FileRead, ReadToEnd) {
+    std::string large;
+    for (int i = 0; large.size() < 300000; ++i) large += std::to_string(i) + ' ';
+    const std::string big = scratch.file("big.txt");
+    support::writeFile(big, large);
+    struct Row {
+        std::uint64_t limit;
+        std::size_t want;
+    };
+    for (const Row& row : {Row{UINT64_MAX, large.size()}, Row{large.size(), large.size()},
+                           Row{large.size() - 1, large.size()}, Row{1000, 1001}, Row{0, 1}}) {
+        SCOPED_TRACE(row.limit);
+        std::uint64_t size = 0;
+        OpenFailure why = OpenFailure::none;
+        const int fd = openRegularFile(big, size, why);
+        ASSERT_GE(fd, 0);
+        std::string got = "old";
+        EXPECT_TRUE(readToEnd(fd, row.limit, got));
+        ::close(fd);
+        EXPECT_EQ(got, large.substr(0, row.want));
+    }
+    std::uint64_t size = 1;
+    OpenFailure why = OpenFailure::none;
+    const int fd = openRegularFile("/proc/version", size, why);
+    if (fd < 0 || size != 0) GTEST_SKIP() << "no /proc/version that reports size 0";
+    std::string got;
+    EXPECT_TRUE(readToEnd(fd, UINT64_MAX, got));
+    ::close(fd);
+    EXPECT_EQ(got.compare(0, 14, "Linux version "), 0) << got;
+    EXPECT_EQ(got.back(), '\n');
+    const int dir = ::open(scratch.path().c_str(), O_RDONLY);  // reading a folder fails
+    ASSERT_GE(dir, 0);
+    got = "old";
+    EXPECT_FALSE(readToEnd(dir, UINT64_MAX, got));
+    EXPECT_EQ(got, "");
+    ::close(dir);
+}

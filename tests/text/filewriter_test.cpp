@@ -19,6 +19,7 @@
 #include "runtime/error.h"
 #include "runtime/state.h"
 #include "support/scratch.h"
+#include "text/tempPaths.h"
 
 using namespace Parlune;
 namespace fs = std::filesystem;
@@ -281,6 +282,38 @@ TEST(FileWriter, Messages) {
     clearError();
     setWriteError(WriteStatus::Ok, "a.txt");
     EXPECT_EQ(errorMsg, "");
+}
+
+// While a temporary file exists its path is held for the signal handlers,
+// which remove it; it is let go when the file is renamed into place or
+// removed, so that the fixed number of places never runs out.
+TEST(FileWriter, TemporaryFileIsHeldWhileItExists) {
+    support::ScratchFolder dir;
+    const std::string target = dir.file("t.txt");
+    support::writeFile(target, "old");
+    for (int i = 0; i < 200; ++i) {
+        FileWriter w;
+        ASSERT_TRUE(w.open(target));
+        ASSERT_TRUE(w.append("new"));
+        if (i % 3 == 0) {
+            EXPECT_TRUE(w.commit());
+        } else if (i % 3 == 1) {
+            w.abort();
+        }
+    }
+    EXPECT_EQ(support::readFile(target), "new");
+    support::writeFile(target, "old");
+    FileWriter w;
+    ASSERT_TRUE(w.open(target));
+    ASSERT_TRUE(w.append("never in place"));
+    ASSERT_EQ(entries(dir.path()).size(), 2u);
+    // What a handler for SIGTERM does: the temporary file goes, the target
+    // stays as it was, and the writer then fails.
+    removeHeldTempPaths();
+    EXPECT_EQ(entries(dir.path()), std::vector<std::string>{"t.txt"});
+    EXPECT_FALSE(w.commit());
+    EXPECT_EQ(w.status(), WriteStatus::CannotWrite);
+    EXPECT_EQ(support::readFile(target), "old");
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "runtime/error.h"
 #include "support/scratch.h"
 
 using namespace Parlune;
@@ -202,7 +203,13 @@ TEST(TextUtil, ReadAndWriteFiles) {
     EXPECT_FALSE(readFromFile(dir.file("missing"), back));
     EXPECT_EQ(back, "");
 
-    EXPECT_FALSE(writeToFile(dir.file("no/such/folder/x"), "data"));
+    // A failed write answers false and leaves the error state to the caller.
+    clearError();
+    for (const std::string& target : {dir.file("no/such/folder/x"), dir.path()}) {
+        SCOPED_TRACE(target);
+        EXPECT_FALSE(writeToFile(target, "data"));
+        EXPECT_EQ(errorMsg, ERR_NONE);
+    }
 }
 
 TEST(TextUtil, WriteToFullDeviceFails) {

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Builds the tests in which threads share process-wide state (start-up,
-# template store, buffer table, run-time total) with ThreadSanitizer in its own
-# folder and runs them: two threads that start the library at the same moment
-# must be free of data races. Usage: tests/tsan/run.sh [build folder]
+# template store and its expansions, buffer table, run-time total) with
+# ThreadSanitizer in its own folder and runs them: two threads that start the
+# library at the same moment must be free of data races. Usage: tests/tsan/run.sh [build folder]
 set -euo pipefail
 
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
@@ -17,7 +17,7 @@ mapfile -t sources < <(find "$root/src" -name '*.cpp' ! -path '*/cli/main.cpp' !
 sources+=("$root/tests/runtime/startup_test.cpp" "$root/tests/runtime/template_test.cpp"
          "$root/tests/runtime/helpers_test.cpp" "$root/tests/interface/LxManagedMem_test.cpp")
 # The other tests in which several threads share process-wide state.
-shared='Templates.ThreadsShareTheStore:ManagedMem.ThreadsHandOutAndReleaseTogether:Helpers.TotalTimeLosesNoAddition'
+shared='Templates.ThreadsShareTheStore:Templates.OtherThreadsCompileWhileOneExpands:ManagedMem.ThreadsHandOutAndReleaseTogether:Helpers.TotalTimeLosesNoAddition'
 
 
 compile() {

@@ -1,4 +1,4 @@
-#include "engine/hugePages.h"
+#include "text/hugePages.h"
 
 #include <sys/mman.h>
 
