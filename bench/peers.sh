@@ -300,17 +300,16 @@ PY
 # candidates must not be slower than stepping it there (aim <= 1.5), and a
 # script that takes no shortcut must cost what it cost there (aim <= 1.05).
 OLD=${2:-}
+case $OLD in /*|"") ;; *) OLD=$OLDPWD/$OLD ;; esac
 if [ -z "$OLD" ] || [ ! -x "$OLD" ]; then
   echo "shortcut rows skipped: no old program given (second argument)" >&2
-  exit 0
-fi
-case $OLD in /*) ;; *) OLD=$OLDPWD/$OLD ;; esac
+else
 python3 - <<'EOF2'
 import random
 rng = random.Random(7)
 open('b20k.txt', 'w').write('b' * 20000)
 open('e400.txt', 'w').write('\u00e9' * 400)
-def mixed(size):
+def mixed(size, longest):
     out, n = [], 0
     while n < size:
         r = rng.randrange(10)
@@ -319,13 +318,14 @@ def mixed(size):
         elif r < 4:
             w = 'ts'
         else:
-            w = ''.join(rng.choice('abcdefghijklmnopqrstuvwxyz') for _ in range(rng.randint(1, 9)))
+            w = ''.join(rng.choice('acdefghijklmnopqrstuvwxyz') for _ in range(rng.randint(1, longest)))
         w += '\n' if rng.randrange(10) == 0 else ' '
         out.append(w)
         n += len(w)
     return ''.join(out)
-open('mixed90k.txt', 'w').write(mixed(90_000))
-open('mixed16k.txt', 'w').write(mixed(16_000))
+# Short words among the numbers: long runs of the repeats.
+open('mixed90k.txt', 'w').write(mixed(90_000, 3))
+open('mixed16k.txt', 'w').write(mixed(16_000, 6))
 EOF2
 OQ=$(q "$OLD" -c "$WORK/parlune.cnf")
 shortcut_row() {  # NAME FILE SCRIPT: now / de2ec6d
@@ -341,3 +341,4 @@ shortcut_row "now vs de2ec6d: no shortcut, 90 KB words and numbers" mixed90k.txt
   "match find(bow repeat[1,@](~'ts ') digit); match find(repeat(repeat[1,3](char) space) 'b'); endLast; loop"
 shortcut_row "now vs de2ec6d: no shortcut, 16 KB numbers and words" mixed16k.txt \
   "match find(repeat(repeat[2,@](~'a') !letter) digit); match find(bow repeat[3](repeat[1,@](letter)) digit); endLast; loop"
+fi

@@ -553,8 +553,8 @@ inline void LxParlune::finishLogical(LxOperand& operand, unsigned short word, co
 // that word. lastAfterFirst takes lastMatched right after the first
 // sub-operand; count is the operand's pass count the rules update. The
 // operand has at least one sub-operand.
-unsigned short LxParlune::matchPass(LxOperand& operand, const OperandPlan* plan, std::uint64_t passStart,
-                                    std::uint64_t& count, LxOperand*& lastAfterFirst) {
+inline unsigned short LxParlune::matchPass(LxOperand& operand, const OperandPlan* plan, std::uint64_t passStart,
+                                           std::uint64_t& count, LxOperand*& lastAfterFirst) {
     std::vector<LxOperand>& subs = operand.operands;
     unsigned short word = WORD_FAIL;
     const std::size_t lastIndex = subs.size() - 1;
@@ -707,7 +707,13 @@ unsigned short LxParlune::repeatPasses(LxOperand& operand, const OperandPlan& pl
     SearchMemory::RepeatRun* const memo = known ? &memory.repeats[plan.repeatSlot] : nullptr;
     const bool knownRun = memo != nullptr && memo->statement == memory.statement;
     const std::uint64_t lowCount = toCount(operand.repeatLow);
-    std::vector<std::uint64_t>* const runStarts = memo != nullptr ? &memo->spare : nullptr;
+    // The pass starts are recorded only by a run that begins within the last
+    // one, as the runs of a "find" that tries place after place do: a run
+    // that begins elsewhere keeps its start and end only (a later run that
+    // reaches its end still takes the rest).
+    const std::uint64_t runBegin = position;
+    const bool record = knownRun && runBegin >= memo->begin && runBegin < memo->end;
+    std::vector<std::uint64_t>* const runStarts = record ? &memo->spare : nullptr;
     if (runStarts != nullptr) runStarts->clear();
     bool runMoved = true;  // every pass of this run that matched moved
     std::uint64_t lastPassStart = NPOS;
@@ -742,6 +748,13 @@ unsigned short LxParlune::repeatPasses(LxOperand& operand, const OperandPlan& pl
                 }
                 operand.matchCount = narrowCount(count);
                 operand.posUnchanged = true;
+                if (runStarts != nullptr && runMoved && memo->starts.empty()) {
+                    // The run before kept no pass starts and this one ran to
+                    // its end: this run, with its starts, is remembered.
+                    memo->starts.swap(*runStarts);
+                    memo->begin = runBegin;
+                    memo->passes = count;
+                }
                 return WORD_UNDO_OK;
             }
         }
@@ -768,9 +781,14 @@ unsigned short LxParlune::repeatPasses(LxOperand& operand, const OperandPlan& pl
     }
 
     // A whole run that ended at a failed pass is kept for later runs.
-    if (runStarts != nullptr && runMoved && word == WORD_UNDO_OK) {
-        if (runStarts->size() > count) runStarts->resize(count);  // without the start of the failed pass
-        memo->starts.swap(*runStarts);
+    if (memo != nullptr && runMoved && word == WORD_UNDO_OK) {
+        if (runStarts != nullptr) {
+            if (runStarts->size() > count) runStarts->resize(count);  // without the start of the failed pass
+            memo->starts.swap(*runStarts);
+        } else {
+            memo->starts.clear();
+        }
+        memo->begin = runBegin;
         memo->passes = count;
         memo->end = lastPassStart;
         memo->statement = memory.statement;

@@ -64,10 +64,11 @@ enum class FindLead : std::uint8_t {
 //   what it records (no "move", zero-width block or empty literal in it).
 // - replay (a "repeat" over a stable subtree): after a pass that matched
 //   without moving, the next pass is taken from the pass before.
-// - knownRuns (an endless "repeat" over a consuming subtree): the pass starts
-//   of its last whole run in a statement are kept (in repeatSlot), and a
-//   later run that reaches one of them takes the rest of that run; only
-//   outside negated operands, which the run checks.
+// - knownRuns (an endless "repeat" over a consuming subtree): its last whole
+//   run in a statement is kept (in repeatSlot), with its pass starts when it
+//   began within the run before, and a later run that reaches one of them
+//   (or its end) takes the rest of that run; only outside negated operands,
+//   which the run checks.
 struct OperandPlan {
     const LxOperand* operand = nullptr;  // the operand planned (a plan of a changed tree is not used)
     bool stable = false;
@@ -131,7 +132,8 @@ struct SearchMemory {
     // The last whole run of an endless "repeat" in the current statement.
     struct RepeatRun {
         std::uint64_t statement = 0;        // the statement match it belongs to; another is stale
-        std::vector<std::uint64_t> starts;  // pass starts of the passes that matched, in order
+        std::uint64_t begin = 0;            // where the run began
+        std::vector<std::uint64_t> starts;  // pass starts of the passes that matched, in order (or none kept)
         std::uint64_t passes = 0;           // number of those passes (starts may hold fewer)
         std::uint64_t end = 0;              // position where the run ended
         std::vector<std::uint64_t> spare;   // room for the run being recorded
