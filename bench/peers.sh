@@ -4,7 +4,9 @@
 # Prints one line per row: "parlune X s, peer Y s, ratio R" (medians), or
 # peak resident memory in MB for the memory rows.
 #
-#   bench/peers.sh [path-of-parlune]      (default build/parlune)
+#   bench/peers.sh [path-of-parlune] [path-of-old-parlune]
+#                                         (default build/parlune; the old program,
+#                                         built from de2ec6d, for the shortcut rows)
 #
 # Builds nothing. The data is made in a fresh scratch folder, removed at the
 # end. Every command's standard output goes to a file (some tools stop early
@@ -152,8 +154,14 @@ nest() {
 echo "rows (medians of up to $RUNS runs):"
 row "-b 100 MB, match find('TT') / rg -c -F TT" \
   "$PQ -b w100.txt \"match find('TT')\"" "rg -c -F TT w100.txt"
+# rg maps whole files by default; read() is what this program uses (a map
+# dies with SIGBUS when the file shrinks), so this row shows that limit.
+row "-b 100 MB, match find('TT') / rg --no-mmap -c -F TT" \
+  "$PQ -b w100.txt \"match find('TT')\"" "rg --no-mmap -c -F TT w100.txt"
 row "-u -b 100 MB words, matchEnd find('needle') loop / rg --count-matches" \
   "$PQ -u -b w100.txt \"matchEnd find('needle'); loop;\"" "rg --count-matches -F needle w100.txt"
+row "-u -b 100 MB words, matchEnd find('needle') loop / rg --no-mmap --count-matches" \
+  "$PQ -u -b w100.txt \"matchEnd find('needle'); loop;\"" "rg --no-mmap --count-matches -F needle w100.txt"
 row "find( ~'t' 'T' ) over 100 MB / rg -c -i tt" \
   "$PQ -b w100.txt \"match find( ~'t' 'T' )\"" "rg -c -i tt w100.txt"
 row "matchEnd find(~'NEEDLE') loop, 8 MB words / rg -i" \
@@ -176,6 +184,10 @@ row "one line of 100,000 letters, repeat[1,@](letter) ':' / rg -c" \
   "$PQ -b line.txt \"matchEnd find(repeat[1,@](letter) ':'); loop;\"" "rg -c '[a-z]+:' line.txt"
 row "nested repeat over 'aaab ab', depth 25 / depth 5 (parlune)" \
   "$PQ \"$(nest 25)\" \"aaab ab\"" "$PQ \"$(nest 5)\" \"aaab ab\""
+row "literal search over 900 MB / rg -c -F" \
+  "$PQ -b w900.txt \"match find('needle')\"" "rg -c -F needle w900.txt"
+row "literal search over 900 MB / rg --no-mmap -c -F" \
+  "$PQ -b w900.txt \"match find('needle')\"" "rg --no-mmap -c -F needle w900.txt"
 rss_row "literal search over 900 MB, peak RSS / rg" \
   "$PQ -b w900.txt \"match find('needle')\"" "rg -c -F needle w900.txt" 64
 
@@ -282,3 +294,51 @@ a, b = (statistics.median(t) for t in times)
 print('%-58s parlune %.4f s, peer %.4f s, ratio %.2f' %
       ("find(~'abc') over one byte / find('abc') (parlune)", a, b, a / b))
 PY
+# ----- the engine's shortcuts against the engine before them -----
+# The second argument is a parlune built from de2ec6d (before the literal-run
+# jump, the repeat memo and the hand-out): a script with dense false
+# candidates must not be slower than stepping it there (aim <= 1.5), and a
+# script that takes no shortcut must cost what it cost there (aim <= 1.05).
+OLD=${2:-}
+case $OLD in /*|"") ;; *) OLD=$OLDPWD/$OLD ;; esac
+if [ -z "$OLD" ] || [ ! -x "$OLD" ]; then
+  echo "shortcut rows skipped: no old program given (second argument)" >&2
+else
+python3 - <<'EOF2'
+import random
+rng = random.Random(7)
+open('b20k.txt', 'w').write('b' * 20000)
+open('e400.txt', 'w').write('\u00e9' * 400)
+def mixed(size, longest):
+    out, n = [], 0
+    while n < size:
+        r = rng.randrange(10)
+        if r < 3:
+            w = str(rng.randrange(100000))
+        elif r < 4:
+            w = 'ts'
+        else:
+            w = ''.join(rng.choice('acdefghijklmnopqrstuvwxyz') for _ in range(rng.randint(1, longest)))
+        w += '\n' if rng.randrange(10) == 0 else ' '
+        out.append(w)
+        n += len(w)
+    return ''.join(out)
+# Short words among the numbers: long runs of the repeats.
+open('mixed90k.txt', 'w').write(mixed(90_000, 3))
+open('mixed16k.txt', 'w').write(mixed(16_000, 6))
+EOF2
+OQ=$(q "$OLD" -c "$WORK/parlune.cnf")
+shortcut_row() {  # NAME FILE SCRIPT: now / de2ec6d
+  row "$1" "$PQ -b $2 \"$3\"" "$OQ -b $2 \"$3\""
+}
+shortcut_row "now vs stepping: find('ababa') moveOn loop, 20,000 b" b20k.txt \
+  "match find('ababa'); moveOn; loop"
+shortcut_row "now vs stepping: find(find('ababa') 'zz') loop, 20,000 b" b20k.txt \
+  "matchEnd find(find('ababa') 'zz'); loop"
+shortcut_row "now vs stepping: find(find('THE' 'e')) moveOn loop, 400 e-acute" e400.txt \
+  "match find(find('THE' 'é')); moveOn; loop"
+shortcut_row "now vs de2ec6d: no shortcut, 90 KB words and numbers" mixed90k.txt \
+  "match find(bow repeat[1,@](~'ts ') digit); match find(repeat(repeat[1,3](char) space) 'b'); endLast; loop"
+shortcut_row "now vs de2ec6d: no shortcut, 16 KB numbers and words" mixed16k.txt \
+  "match find(repeat(repeat[2,@](~'a') !letter) digit); match find(bow repeat[3](repeat[1,@](letter)) digit); endLast; loop"
+fi

@@ -1,8 +1,11 @@
 #!/usr/bin/env bash
 # Replays every input that once failed the compiler (fuzz/regressions) and
-# the seed scripts (fuzz/seeds) through the fuzz target's entry point, built
-# with g++ against the project's library: the sanitized build-asan when it is
-# there (as after ./test.sh), else the release build of ./build.sh.
+# the seed scripts (fuzz/seeds) through the compile target's entry point, and
+# the run target's corpus (fuzz/run-regressions: script, NUL, text; and the
+# seed scripts over its sample text) through the run target's, which also
+# holds the jumps of "find" to the steps. Both are built with g++ against the
+# project's library: the sanitized build-asan when it is there (as after
+# ./test.sh), else the release build of ./build.sh.
 set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
 root="$(dirname "$here")"
@@ -31,5 +34,9 @@ trap 'rm -rf "$work"' EXIT
 g++ -std=c++17 -O1 -g "${san[@]}" -I"$root/src" "$here/compile_fuzz.cpp" "$here/regress_main.cpp" \
   -L"$lib" -lparlune -Wl,-rpath,"$lib" -lPocoJSON -lPocoEncodings -lPocoFoundation -lpthread \
   -o "$work/replay"
+g++ -std=c++17 -O1 -g "${san[@]}" -I"$root/src" "$here/run_fuzz.cpp" "$here/regress_main.cpp" \
+  -L"$lib" -lparlune -Wl,-rpath,"$lib" -lPocoJSON -lPocoEncodings -lPocoFoundation -lpthread \
+  -o "$work/replay_run"
 # A scratch HOME, so that nothing of the user's is touched.
 HOME="$work" "$work/replay" "$here/regressions" "$here/seeds"
+HOME="$work" "$work/replay_run" "$here/run-regressions" "$here/seeds"

@@ -1,4 +1,4 @@
-// Replays fuzz inputs (files or folders of files) through the fuzz target's
+// Replays fuzz inputs (files or folders of files) through a fuzz target's
 // entry point, without the fuzzer: ./test.sh uses it to keep every input
 // that once failed from failing again.
 #include <cstdint>
@@ -34,6 +34,6 @@ int main(int argc, char** argv) {
         const std::string bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
         LLVMFuzzerTestOneInput(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
     }
-    std::printf("replayed %zu compiler inputs\n", inputs.size());
+    std::printf("replayed %zu inputs\n", inputs.size());
     return 0;
 }

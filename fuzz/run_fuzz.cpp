@@ -112,9 +112,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             // The jumps of "find" to the places where its leading operands
             // match stand for steps over every code point: both store the
             // same results.
-            findJumpsOff = true;
+            engine.options.findJumps = FindJumps::None;
             const Snapshot stepped = runOnce(engine, text);
-            findJumpsOff = false;
+            engine.options.findJumps = FindJumps::All;
             if (stepped.texts != first.texts || stepped.positions != first.positions || stepped.tags != first.tags ||
                 stepped.matched != first.matched || stepped.error != first.error)
                 broken("the steps stored other results than the jumps");

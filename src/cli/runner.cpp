@@ -198,7 +198,7 @@ bool runTextOperation(int encText, TextRun& run, std::string& out) {
     if (!run.toOutFile && !runReplace && !runSplit && Parlune::encoding == Parlune::ENC_UTF8) {
         run.held = std::make_unique<HeldResults>();
         HeldResults* keeper = run.held.get();
-        obj->resultSink = [keeper](const Parlune::LxResults& results, std::size_t count) {
+        obj->options.sink = [keeper](const Parlune::LxResults& results, std::size_t count) {
             keeper->take(results, count);
         };
     }
@@ -206,7 +206,7 @@ bool runTextOperation(int encText, TextRun& run, std::string& out) {
         runOnText(run, out);
     else if (textFile != "stdin")
         runOnFile(encText, run);
-    obj->resultSink = nullptr;
+    obj->options.sink = nullptr;
     return true;
 }
 

@@ -68,6 +68,7 @@ void LxParlune::initialize(const std::string& script, int encoding) {
     }
     mode = MODE_SCRIPT;
     inlineSettings.clear();
+    plan.clear();
     source = toUtf8(script, encoding);
     // A failed preparation (a template or settings problem) does not stop the
     // compile: templates defined by an earlier compile of the same script are
@@ -97,7 +98,6 @@ void LxParlune::reset() {
     tag.clear();
     negDepth = 0;
     lastMatched = nullptr;
-    literalJumps.clear();
     ip = 0;
     prevIp = NPOS;
 }

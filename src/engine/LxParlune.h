@@ -13,16 +13,15 @@
 #include <functional>
 #include <map>
 #include <string>
-#include <unordered_map>
 #include <utility>
 #include <vector>
 
 #include "engine/LxResults.h"
 #include "engine/nearestSearch.h"
+#include "engine/searchPlan.h"
 #include "language/code.h"
 #include "language/codes.h"
 #include "text/LxAccess.h"
-#include "text/literalscan.h"
 
 namespace Parlune {
 
@@ -212,13 +211,18 @@ public:
     void matchBlock(LxOperand& operand);
 
     // logical operands: matchLogical positions the operand
-    // (positionLogical), runs its passes (matchPass), each after a failed
-    // one starting where nextPassStart says, and finishes it (finishLogical)
+    // (positionLogical), runs its passes (logicalPasses, or repeatPasses for
+    // a "repeat" that takes its shortcuts), each after a failed one starting
+    // where nextPassStart says, and finishes it (finishLogical)
     void matchLogical(LxOperand& operand);
-    struct LiteralJump;
-    void positionLogical(LxOperand& operand, LiteralJump* jump, std::uint64_t startPos);
-    std::uint64_t nextPassStart(LxOperand& operand, LiteralJump* jump, bool blockLead);
-    unsigned short matchPass(LxOperand& operand, std::uint64_t passStart, std::uint64_t& count,
+    FindJump findJump(const OperandPlan* plan);
+    void positionLogical(LxOperand& operand, const FindJump& jump, std::uint64_t startPos);
+    unsigned short logicalPasses(LxOperand& operand, const OperandPlan* plan, const FindJump& jump,
+                                 std::uint64_t& count);
+    unsigned short repeatPasses(LxOperand& operand, const OperandPlan& plan, std::uint64_t& count);
+    bool endPass(LxOperand& operand, unsigned short word, const LxState& pass, std::uint64_t passStart);
+    std::uint64_t nextPassStart(LxOperand& operand, const FindJump& jump);
+    unsigned short matchPass(LxOperand& operand, const OperandPlan* plan, std::uint64_t passStart, std::uint64_t& count,
                              LxOperand*& lastAfterFirst);
     void finishLogical(LxOperand& operand, unsigned short word, const LxState& start, std::uint64_t startPos);
     unsigned short logicalAll(LxOperand& sub, LxOperand& operand);
@@ -251,50 +255,37 @@ public:
     // position.
     std::string upperSource;
     std::string upperCapture;
-    // Kept for one statement's match, where the text, the captures and the
-    // settings stay as they are: what each operand's subtree allows (flags
-    // by operand), and for each endless "repeat" the pass starts of its last
-    // whole run, so that a later run reaching one of them takes the rest of
-    // that run as known instead of matching it again.
-    struct RepeatRun {
-        std::vector<std::uint64_t> starts;  // pass starts of the passes that matched, in order
-        std::uint64_t passes = 0;           // number of those passes (starts may hold fewer)
-        std::uint64_t end = 0;              // position where the run ended
-    };
-    std::unordered_map<const LxOperand*, unsigned char> operandTraits;
-    std::unordered_map<const LxOperand*, RepeatRun> repeatRuns;
-    // Kept for one run, where the text stays as it is: for each "find" led
-    // by plain literals, the search for its first literal (lead) and, when
-    // it starts with several, for them back to back (run; never while
-    // debugging, so that the log shows every pass). A scan remembers how far
-    // it read, so that the passes of a search read the text once.
-    struct LiteralJump {
-        LiteralScan lead;
-        LiteralScan run;
-        bool several = false;  // run holds the leading literals; else lead stands for it
-        LiteralScan& passes() { return several ? run : lead; }
-    };
-    std::unordered_map<const LxOperand*, LiteralJump> literalJumps;
-    LiteralJump& literalJump(const LxOperand& operand);
+    // The search plan of the program (built by process when the program has
+    // none), what the run's shortcuts remember, and the shortcuts this run
+    // takes (as options say; while tracing, jumps to the first operand only
+    // and no shortcut of "repeat").
+    // subPlan is the plan of the operand the next matchOpd call matches, set
+    // by its caller; matchOpd hands it on to matchLogical in logicalPlan.
+    SearchPlan plan;
+    SearchMemory memory;
+    FindJumps runJumps = FindJumps::All;
+    bool runRepeatShortcuts = true;
+    const OperandPlan* subPlan = nullptr;
+    const OperandPlan* logicalPlan = nullptr;
 
     // ----- end of run loop and matching -----
     // ===================================================================
 
-    // ----- results handed out while a run goes on (run.cpp) -----
-    // The program takes the results of a long match as they come instead of
-    // holding every one of them until the run ends. A run hands results to
-    // resultSink only when handOutRun is set (by a match whose results the
-    // caller takes as they are stored: over the caller's own UTF-8 text) and
-    // its program can take back no result once a statement has ended (it has
-    // no "total" and no "replace"). Then, between two statements, once more
-    // than handOutBatch results are stored, the sink is given the set and the
-    // number of leading results handed out: all but the last, which the next
-    // store compares with. Those are dropped from `results` and counted in
-    // resultsHandedOut. The library never sets a sink: its callers read the
-    // whole set.
-    std::function<void(const LxResults& results, std::size_t count)> resultSink;
+    // ----- what the caller gives a run; results handed out (run.cpp) -----
+    // The shortcuts the run may take and where its results go while it goes
+    // on. The program takes the results of a long match as they come instead
+    // of holding every one of them until the run ends. A run hands results
+    // to options.sink only when handOutRun is set (by a match whose results
+    // the caller takes as they are stored: over the caller's own UTF-8 text)
+    // and its program can take back no result once a statement has ended (it
+    // has no "total" and no "replace"). Then, between two statements, once
+    // more than options.batch results are stored, the sink is given the set
+    // and the number of leading results handed out: all but the last, which
+    // the next store compares with. Those are dropped from `results` and
+    // counted in resultsHandedOut. The library never sets a sink: its
+    // callers read the whole set.
+    RunOptions options;
     bool handOutRun = false;
-    std::size_t handOutBatch = 1024;
     std::size_t resultsHandedOut = 0;  // results of the last run handed out
     // The number of results of the last run, handed out or stored.
     std::size_t resultTotal() const { return resultsHandedOut + results.files.size(); }
@@ -302,10 +293,6 @@ public:
 
 // The process-wide default engine; nothing runs it.
 extern LxParlune nullParlune;
-
-// Test switch: when set, "find" steps code point by code point and never
-// jumps to the next place its leading operand matches (LxParlune_Logic.cpp).
-extern bool findJumpsOff;
 
 // Brings the result set of an engine that ran over the UTF-8 form of a
 // caller's text back into the caller's encoding and position type

@@ -17,6 +17,7 @@
 #include "runtime/error.h"
 #include "runtime/helpers.h"
 #include "runtime/state.h"
+#include "text/caseless.h"
 #include "text/charclass.h"
 #include "text/finders.h"
 #include "text/globals.h"
@@ -88,17 +89,6 @@ void resetMatchState(LxOperand& operand) {
     operand.lastWanted = true;
     operand.posUnchanged = false;
     operand.findatStart = NPOS;
-}
-
-// A text literal that the fast search may look for directly: a plain literal
-// (no negation, no positional attribute), not empty, compared exactly or
-// under "~". Such a literal matches at a position exactly where the search
-// below finds it.
-bool plainLiteral(const LxOperand& operand) {
-    if (operand.kind != KIND_TEXT || operand.text.empty()) return false;
-    for (int flag = ATTR_NOT; flag <= ATTR_POSITIONAL; ++flag)
-        if (operand.attr[flag]) return false;
-    return true;
 }
 
 // Whether stepping code point by code point from start reaches candidate
@@ -193,18 +183,6 @@ BlockTest testBlock(LxAccess& text, const LxOperand& operand, std::uint64_t a, s
     }
 }
 
-// A leading sub-operand of "find" whose outcome at a place can be tested
-// apart from a pass: without attributes (but "~" on a literal), a literal
-// as plainLiteral allows or a block tested by testBlock.
-bool plainLead(const LxOperand& operand) {
-    if (operand.kind == KIND_TEXT) return plainLiteral(operand);
-    if (operand.kind != KIND_BLOCK || operand.id < OPD_SPACE || operand.id > OPD_BOMARK || operand.id == OPD_EOT)
-        return false;
-    for (int flag = ATTR_CASE; flag <= ATTR_POSITIONAL; ++flag)
-        if (operand.attr[flag]) return false;
-    return true;
-}
-
 // First place at or after from, on the code-point steps, where the plain
 // lead matches; -1 when there is none before the end of the text.
 std::uint64_t findLead(LxAccess& text, const LxOperand& lead, std::uint64_t from) {
@@ -217,66 +195,6 @@ std::uint64_t findLead(LxAccess& text, const LxOperand& lead, std::uint64_t from
 }  // namespace
 
 namespace {
-
-// What an operand's subtree allows, for the shortcuts of "repeat".
-//
-// Stable: matched again at the same position, after the same or wider open
-// result range, the subtree has the same outcome, moves to the same place,
-// leaves the same ranges in its operands and widens the open result range by
-// the same ranges. Matching an operand touches the engine only through the
-// position, the open result range, the operand fields and lastMatched; a
-// plain match records its range whatever the open range is and widens it by
-// taking the outer bounds, so only what reads or trims the open range is
-// left out: negation, positional attributes, "isnumber", "isupper" and
-// "islower" (which test the text up to the open range's end), and name
-// references (their captures are left out as well, to keep the rule short).
-//
-// Consuming: stable, and every leaf that matches moves the position over
-// what it records, so that all it records lies between where it started and
-// where it left the position (no "move", no zero-width blocks, no empty
-// literal).
-constexpr unsigned char TRAIT_STABLE = 1;
-constexpr unsigned char TRAIT_CONSUMING = 2;
-
-bool consumingBlock(std::uint16_t id) {
-    return (id >= OPD_SPACE && id <= OPD_WORD) || id == OPD_EOS || id == OPD_EOL || id == OPD_BOMARK;
-}
-
-unsigned char subtreeTraits(std::unordered_map<const LxOperand*, unsigned char>& cache, const LxOperand& operand) {
-    const auto known = cache.find(&operand);
-    if (known != cache.end()) return known->second;
-    bool stable = operand.kind >= KIND_TEXT && operand.kind <= KIND_LOGICAL && operand.kind != KIND_NAME &&
-                  !operand.attr[ATTR_NOT] && !operand.attr[ATTR_POSITIONAL];
-    if (operand.kind == KIND_LOGICAL &&
-        (operand.id == OPD_ISNUMBER || operand.id == OPD_ISUPPER || operand.id == OPD_ISLOWER))
-        stable = false;
-    bool consuming = false;
-    switch (operand.kind) {
-    case KIND_TEXT:
-        consuming = !operand.text.empty();
-        break;
-    case KIND_NUMBER:
-    case KIND_RANGE:
-    case KIND_LOGICAL:
-        consuming = true;
-        break;
-    case KIND_BLOCK:
-        consuming = consumingBlock(operand.id);
-        break;
-    default:
-        break;
-    }
-    for (const LxOperand& sub : operand.operands) {
-        if (!stable) break;
-        const unsigned char traits = subtreeTraits(cache, sub);
-        stable = (traits & TRAIT_STABLE) != 0;
-        consuming = consuming && (traits & TRAIT_CONSUMING) != 0;
-    }
-    const unsigned char traits =
-        static_cast<unsigned char>((stable ? TRAIT_STABLE : 0) | (stable && consuming ? TRAIT_CONSUMING : 0));
-    cache.emplace(&operand, traits);
-    return traits;
-}
 
 // Runs longer than this keep only their first pass starts: a later run that
 // starts beyond them matches on its own (and records its own).
@@ -292,10 +210,12 @@ void LxParlune::matchOpd(LxOperand& operand, LxOperand& parent) {
     // it is shared by every statement and is never written.
     const bool root = rootOperand || &parent == &nullOperand;
     rootOperand = false;
+    // The plan of this operand, as the caller named it.
+    const OperandPlan* const node = subPlan;
+    subPlan = nullptr;
     if (root) {
         matchDepth = 0;
-        if (!operandTraits.empty()) operandTraits.clear();
-        if (!repeatRuns.empty()) repeatRuns.clear();
+        ++memory.statement;  // what "repeat" remembers holds for one statement's match
     }
     // Each level of the operand tree costs a few stack frames; a script
     // nested deeper than any real one ends the run with an error.
@@ -313,21 +233,22 @@ void LxParlune::matchOpd(LxOperand& operand, LxOperand& parent) {
     if (negated) ++negDepth;
     resetMatchState(operand);
 
-    auto dispatch = [this](LxOperand& node) {
-        switch (node.kind) {
+    auto dispatch = [this, node](LxOperand& target) {
+        switch (target.kind) {
         case KIND_TEXT:
         case KIND_NAME:
-            matchText(node);
+            matchText(target);
             break;
         case KIND_NUMBER:
         case KIND_RANGE:
-            matchNumbers(node);
+            matchNumbers(target);
             break;
         case KIND_BLOCK:
-            matchBlock(node);
+            matchBlock(target);
             break;
         case KIND_LOGICAL:
-            matchLogical(node);
+            logicalPlan = node;
+            matchLogical(target);
             break;
         default:
             break;
@@ -505,19 +426,15 @@ void LxParlune::matchBlock(LxOperand& operand) {
 // ---------------------------------------------------------------------------
 // Logical operands
 
-bool findJumpsOff = false;
-
-LxParlune::LiteralJump& LxParlune::literalJump(const LxOperand& operand) {
-    const auto known = literalJumps.find(&operand);
-    if (known != literalJumps.end()) return known->second;
-    LiteralJump& jump = literalJumps[&operand];
-    const std::vector<LxOperand>& subs = operand.operands;
-    jump.lead.add(subs[0].text, subs[0].attr[ATTR_CASE]);
-    std::size_t literals = 1;
-    while (!debug && literals < subs.size() && plainLiteral(subs[literals])) ++literals;
-    jump.several = literals > 1;
-    if (jump.several)
-        for (std::size_t i = 0; i < literals; ++i) jump.run.add(subs[i].text, subs[i].attr[ATTR_CASE]);
+// The jump of a "find" in this run, by its plan and the run's shortcuts.
+inline FindJump LxParlune::findJump(const OperandPlan* plan) {
+    FindJump jump;
+    if (plan == nullptr || plan->lead == FindLead::None || runJumps == FindJumps::None) return jump;
+    jump.lead = plan->lead;
+    if (plan->lead == FindLead::Literal) {
+        jump.literal = &memory.jumps[plan->literalRun];
+        jump.several = jump.literal->several && runJumps == FindJumps::All;
+    }
     return jump;
 }
 
@@ -525,11 +442,11 @@ LxParlune::LiteralJump& LxParlune::literalJump(const LxOperand& operand) {
 // text literal goes straight to the literal's first place from the position
 // on (staying put when there is none); "findat" notes where it started and
 // moves by its offset (an infinite offset to the end of the text).
-void LxParlune::positionLogical(LxOperand& operand, LiteralJump* jump, std::uint64_t startPos) {
+inline void LxParlune::positionLogical(LxOperand& operand, const FindJump& jump, std::uint64_t startPos) {
     std::vector<LxOperand>& subs = operand.operands;
     if (operand.id == OPD_FIND && !subs.empty() && textOpd(subs[0].id)) {
-        if (jump != nullptr) {
-            const std::uint64_t found = position == NPOS ? NPOS : jump->lead.find(text, position);
+        if (jump.literal != nullptr) {
+            const std::uint64_t found = position == NPOS ? NPOS : jump.literal->lead.find(text, position);
             if (found != NPOS) setPos(found);
         } else if (subs[0].attr[ATTR_CASE] && !subs[0].attr[ATTR_NOT] && !subs[0].text.empty()) {
             // The jump looks for the literal as matchText compares it, so
@@ -552,34 +469,58 @@ void LxParlune::positionLogical(LxOperand& operand, LiteralJump* jump, std::uint
 // That is one code point on; with a plain leading operand of "find" it is
 // the next place where that operand matches, since every place stepped over
 // would fail its pass at once and, not moving, mark the operand unchanged
-// (the jump does the same). When "find" begins with several plain literals
-// it is the next place where they all match back to back: a pass in
-// between fails within them, and its undo leaves nothing behind but the
-// operand that matched last, which the next pass that matches a literal
-// sets again. Where they do not all match again, the jump goes to the last
-// place of the first literal, whose pass sets that operand as the steps
-// would. A place the steps could not land on is left to the steps. NPOS
-// when the text ends first.
-std::uint64_t LxParlune::nextPassStart(LxOperand& operand, LiteralJump* jump, bool blockLead) {
+// (the jump does the same). A place the steps could not land on is left to
+// the steps. NPOS when the text ends first.
+//
+// When "find" begins with several plain literals the jump goes to the next
+// place where they all match back to back. A pass in between that matches
+// the first literals and fails on a later one moves, so it leaves the flag
+// as it was, and its undo leaves nothing behind but the operand that matched
+// last. Such a pass ends the find only where its literals reach the end of
+// the text with the flag set, which needs a place within the bytes the
+// literals before the last can cover from the end: those places are stepped.
+// Before them, where the literals do not all match again, the jump goes to
+// the last place of the first literal, whose pass sets the operand that
+// matched last as the steps would, and from there on to the stepped end.
+// The flag is set as the skipped passes would set it: by a place where the
+// first literal fails.
+std::uint64_t LxParlune::nextPassStart(LxOperand& operand, const FindJump& jump) {
     std::uint64_t next = position;
     movePos(1, next);
-    if ((jump != nullptr || blockLead) && next != NPOS) {
-        std::uint64_t found;
-        if (jump != nullptr) {
-            found = jump->passes().find(text, next);
-            if (found == NPOS && jump->several) found = jump->lead.findLast(text, next);
-        } else {
-            found = findLead(text, operand.operands[0], next);
-        }
+    if (next == NPOS || jump.lead == FindLead::None) return next;
+    const bool blockLead = jump.lead == FindLead::Block;
+    if (!jump.several) {
+        const std::uint64_t found =
+            blockLead ? findLead(text, operand.operands[0], next) : jump.literal->lead.find(text, next);
         if (found == NPOS) {
             operand.posUnchanged = true;
-            next = NPOS;
-        } else if (found != next && (blockLead || onStepPath(text, next, found))) {
+            return NPOS;
+        }
+        if (found != next && (blockLead || onStepPath(text, next, found))) {
             operand.posUnchanged = true;
-            next = found;
+            return found;
+        }
+        return next;
+    }
+    SearchMemory::LiteralJump* const literal = jump.literal;
+    const std::uint64_t size = text.size();
+    const std::uint64_t tail = size > literal->headSpan ? size - literal->headSpan : 0;
+    if (next >= tail) return next;
+    std::uint64_t target = literal->run.find(text, next);
+    if (target == NPOS || target >= tail) {
+        target = literal->lead.findLast(text, next, tail);
+        if (target == NPOS) {
+            // No pass before the stepped end matches a literal: the first
+            // place the steps reach from there.
+            for (target = tail; target < tail + 4 && target < size && !onStepPath(text, next, target); ++target) {
+            }
+            if (target >= tail + 4 || target >= size) return next;
         }
     }
-    return next;
+    if (target == next || !onStepPath(text, next, target)) return next;
+    for (std::uint64_t p = next; !operand.posUnchanged && p != NPOS && p < target; p = getNextCP(text, p))
+        if (literal->lead.matchAt(text, p) == NPOS) operand.posUnchanged = true;
+    return target;
 }
 
 // Step three, finishing: the word of the last pass decides. A sub-operand
@@ -588,7 +529,8 @@ std::uint64_t LxParlune::nextPassStart(LxOperand& operand, LiteralJump* jump, bo
 // range; a failure of a negated operand records the negative match at the
 // start; any other failure puts the state and the position back to where
 // the operand started.
-void LxParlune::finishLogical(LxOperand& operand, unsigned short word, const LxState& start, std::uint64_t startPos) {
+inline void LxParlune::finishLogical(LxOperand& operand, unsigned short word, const LxState& start,
+                                     std::uint64_t startPos) {
     bool success = (word & ACT_SUCCESS) != 0;
     if (success && operand.lastCheck) {
         const bool equal = operand.matchEnd == operand.childEnd;
@@ -612,11 +554,13 @@ void LxParlune::finishLogical(LxOperand& operand, unsigned short word, const LxS
 // that word. lastAfterFirst takes lastMatched right after the first
 // sub-operand; count is the operand's pass count the rules update. The
 // operand has at least one sub-operand.
-unsigned short LxParlune::matchPass(LxOperand& operand, std::uint64_t passStart, std::uint64_t& count,
-                                    LxOperand*& lastAfterFirst) {
+inline unsigned short LxParlune::matchPass(LxOperand& operand, const OperandPlan* plan, std::uint64_t passStart,
+                                           std::uint64_t& count, LxOperand*& lastAfterFirst) {
     std::vector<LxOperand>& subs = operand.operands;
     unsigned short word = WORD_FAIL;
     const std::size_t lastIndex = subs.size() - 1;
+    // The plans of the sub-operands (none below the planned depth).
+    const OperandPlan* const subPlans = plan != nullptr && !plan->subs.empty() ? plan->subs.data() : nullptr;
     for (std::size_t i = 0; i <= lastIndex; ++i) {
         LxOperand& sub = subs[i];
         bool blocked = false;
@@ -630,6 +574,7 @@ unsigned short LxParlune::matchPass(LxOperand& operand, std::uint64_t passStart,
             resetMatchState(sub);
             addNegMatch(position, sub);
         } else {
+            subPlan = subPlans != nullptr ? subPlans + i : nullptr;
             matchOpd(sub, operand);
         }
         if (i == 0) lastAfterFirst = lastMatched;
@@ -691,45 +636,87 @@ unsigned short LxParlune::matchPass(LxOperand& operand, std::uint64_t passStart,
 }
 
 void LxParlune::matchLogical(LxOperand& operand) {
+    const OperandPlan* const node = logicalPlan;
+    logicalPlan = nullptr;
     operand.matchCount = 0;
     operand.roundCount = 0;
     std::uint64_t count = 0;  // the operand's matches or completed passes, 64 bits wide
     LxState start;
     saveState(start, operand);
     const std::uint64_t startPos = position;
-    std::vector<LxOperand>& subs = operand.operands;
 
-    // The fast search may replace the one-code-point steps of "find" when its
-    // first sub-operand is a plain literal or block: between two places where
-    // that operand matches, every pass fails at once and is undone.
-    const bool literalLead = !findJumpsOff && operand.id == OPD_FIND && !subs.empty() && plainLiteral(subs[0]);
-    const bool blockLead =
-        !findJumpsOff && operand.id == OPD_FIND && !subs.empty() && !literalLead && plainLead(subs[0]);
-    LiteralJump* const jump = literalLead ? &literalJump(operand) : nullptr;
-
+    const FindJump jump = findJump(node);
     positionLogical(operand, jump, startPos);
+    const unsigned short word = node != nullptr && node->replay && runRepeatShortcuts
+                                    ? repeatPasses(operand, *node, count)
+                                    : logicalPasses(operand, node, jump, count);
+    finishLogical(operand, word, start, startPos);
+}
 
-    // Shortcuts of "repeat" over a stable subtree (see subtreeTraits).
-    // Replay: after a pass that matched without moving, the next pass would
-    // match the first sub-operand at the same place with the same outcome
-    // and stop at the count check; its outcome is taken from the pass before.
-    // Known run: an endless "repeat" over a consuming subtree that reaches a
-    // pass start of its last whole run (with at least its lower bound of
-    // passes behind it) would go on as that run did; it takes the rest of
-    // that run: its passes, its end and the widened result end.
-    const bool repeatStable = operand.id == OPD_REPEAT && !debug && !subs.empty() &&
-                              (subtreeTraits(operandTraits, operand) & TRAIT_STABLE) != 0;
-    const bool repeatKnown = repeatStable && negDepth == 0 && upperInfinite(operand) &&
-                             (subtreeTraits(operandTraits, operand) & TRAIT_CONSUMING) != 0;
-    const RepeatRun* knownRun = nullptr;
-    if (repeatKnown) {
-        const auto it = repeatRuns.find(&operand);
-        if (it != repeatRuns.end()) knownRun = &it->second;
+// The end of a pass that gave word: marks the operand unchanged when the
+// pass did not move, undoes the pass as the word says; true when the word
+// stops the passes (after the step of an advancing stop).
+inline bool LxParlune::endPass(LxOperand& operand, unsigned short word, const LxState& pass, std::uint64_t passStart) {
+    if (position == passStart) operand.posUnchanged = true;
+    if (word & ACT_UNDO) {
+        restoreState(pass, operand);
+        position = passStart;
+        if (debug) log("restore last loop");
     }
+    if (word & ACT_STOP) {
+        if (word & ACT_ADVANCE) movePos(1, position);
+        return true;
+    }
+    if ((word & ACT_PASS) && !(word & ACT_SUCCESS)) {
+        restoreState(pass, operand);
+        position = passStart;
+    }
+    return false;
+}
+
+// Step two: the passes, each after a failed one starting where
+// nextPassStart says; gives the word of the last.
+inline unsigned short LxParlune::logicalPasses(LxOperand& operand, const OperandPlan* plan, const FindJump& jump,
+                                               std::uint64_t& count) {
+    LxOperand* lastAfterFirst = nullptr;
+    LxState pass;
+    for (;;) {
+        saveState(pass, operand);
+        const std::uint64_t passStart = position;
+        unsigned short word = WORD_FAIL;
+        if (operand.operands.empty())
+            operand.posUnchanged = true;
+        else
+            word = matchPass(operand, plan, passStart, count, lastAfterFirst);
+        if (endPass(operand, word, pass, passStart)) return word;
+        if (word & ACT_ADVANCE) position = nextPassStart(operand, jump);
+        operand.roundCount = 0;
+    }
+}
+
+// Step two of a "repeat" over a stable subtree (see OperandPlan), with its
+// shortcuts. Replay: after a pass that matched without moving, the next pass
+// would match the first sub-operand at the same place with the same outcome
+// and stop at the count check; its outcome is taken from the pass before.
+// Known run: an endless "repeat" over a consuming subtree that reaches a
+// pass start of its last whole run in this statement (with at least its
+// lower bound of passes behind it) would go on as that run did; it takes the
+// rest of that run: its passes, its end and the widened result end.
+unsigned short LxParlune::repeatPasses(LxOperand& operand, const OperandPlan& plan, std::uint64_t& count) {
+    std::vector<LxOperand>& subs = operand.operands;
+    const bool known = plan.knownRuns && negDepth == 0;
+    SearchMemory::RepeatRun* const memo = known ? &memory.repeats[plan.repeatSlot] : nullptr;
+    const bool knownRun = memo != nullptr && memo->statement == memory.statement;
     const std::uint64_t lowCount = toCount(operand.repeatLow);
-    std::vector<std::uint64_t> runStarts;  // pass starts of this run, to be kept as a known run
-    bool runMoved = true;                  // every pass of this run that matched moved
-    bool tookKnownRun = false;
+    // The pass starts are recorded only by a run that begins within the last
+    // one, as the runs of a "find" that tries place after place do: a run
+    // that begins elsewhere keeps its start and end only (a later run that
+    // reaches its end still takes the rest).
+    const std::uint64_t runBegin = position;
+    const bool record = knownRun && runBegin >= memo->begin && runBegin < memo->end;
+    std::vector<std::uint64_t>* const runStarts = record ? &memo->spare : nullptr;
+    if (runStarts != nullptr) runStarts->clear();
+    bool runMoved = true;  // every pass of this run that matched moved
     std::uint64_t lastPassStart = NPOS;
     bool replay = false;
     LxOperand* lastAfterFirst = nullptr;  // lastMatched right after the first sub-operand of the pass
@@ -741,33 +728,38 @@ void LxParlune::matchLogical(LxOperand& operand) {
         const std::uint64_t passStart = position;
         lastPassStart = passStart;
 
-        if (knownRun != nullptr && !replay && count > 0 && count >= lowCount) {
+        if (knownRun && !replay && count > 0 && count >= lowCount) {
             std::uint64_t done = NPOS;  // passes of the known run before this place
-            if (passStart == knownRun->end) {
-                done = knownRun->passes;
-            } else {
-                const auto at = std::lower_bound(knownRun->starts.begin(), knownRun->starts.end(), passStart);
-                if (at != knownRun->starts.end() && *at == passStart)
-                    done = static_cast<std::uint64_t>(at - knownRun->starts.begin());
+            if (passStart == memo->end) {
+                done = memo->passes;
+            } else if (!memo->starts.empty() && passStart >= memo->starts.front() && passStart <= memo->starts.back()) {
+                const auto at = std::lower_bound(memo->starts.begin(), memo->starts.end(), passStart);
+                if (at != memo->starts.end() && *at == passStart)
+                    done = static_cast<std::uint64_t>(at - memo->starts.begin());
             }
             if (done != NPOS) {
                 // The state the last pass of the run leaves after its undo.
-                const std::uint64_t rest = knownRun->passes - done;
+                const std::uint64_t rest = memo->passes - done;
                 count += rest;
                 if (rest > 0) {
-                    position = knownRun->end;
-                    const std::uint64_t last = (knownRun->end == NPOS ? text.size() : knownRun->end) - 1;
+                    position = memo->end;
+                    const std::uint64_t last = (memo->end == NPOS ? text.size() : memo->end) - 1;
                     if (resultEnd == NPOS || resultEnd < last) resultEnd = last;
                     operand.matchEnd = resultEnd;
                 }
                 operand.matchCount = narrowCount(count);
                 operand.posUnchanged = true;
-                tookKnownRun = true;
-                word = WORD_UNDO_OK;
-                break;
+                if (runStarts != nullptr && runMoved && memo->starts.empty()) {
+                    // The run before kept no pass starts and this one ran to
+                    // its end: this run, with its starts, is remembered.
+                    memo->starts.swap(*runStarts);
+                    memo->begin = runBegin;
+                    memo->passes = count;
+                }
+                return WORD_UNDO_OK;
             }
         }
-        if (repeatKnown && runStarts.size() < MAX_RUN_STARTS) runStarts.push_back(passStart);
+        if (runStarts != nullptr && runStarts->size() < MAX_RUN_STARTS) runStarts->push_back(passStart);
 
         if (replay) {
             replay = false;
@@ -777,46 +769,32 @@ void LxParlune::matchLogical(LxOperand& operand) {
             ruleCount = &count;
             word = logicalRepeat(subs[0], operand);
             ruleCount = nullptr;
-        } else if (subs.empty()) {
-            operand.posUnchanged = true;
-            word = WORD_FAIL;
         } else {
-            word = matchPass(operand, passStart, count, lastAfterFirst);
+            word = matchPass(operand, &plan, passStart, count, lastAfterFirst);
         }
-
-        // End of the pass.
-        if (position == passStart) operand.posUnchanged = true;
         if (word == WORD_AGAIN && position == passStart) {
             runMoved = false;
-            replay = repeatStable;
+            replay = true;
         }
-        if (word & ACT_UNDO) {
-            restoreState(pass, operand);
-            position = passStart;
-            if (debug) log("restore last loop");
-        }
-        if (word & ACT_STOP) {
-            if (word & ACT_ADVANCE) movePos(1, position);
-            break;
-        }
-        if ((word & ACT_PASS) && !(word & ACT_SUCCESS)) {
-            restoreState(pass, operand);
-            position = passStart;
-        }
-        if (word & ACT_ADVANCE) position = nextPassStart(operand, jump, blockLead);
+        if (endPass(operand, word, pass, passStart)) break;
+        if (word & ACT_ADVANCE) movePos(1, position);
         operand.roundCount = 0;
     }
 
     // A whole run that ended at a failed pass is kept for later runs.
-    if (repeatKnown && !tookKnownRun && runMoved && word == WORD_UNDO_OK) {
-        if (runStarts.size() > count) runStarts.resize(count);  // without the start of the failed pass
-        RepeatRun& run = repeatRuns[&operand];
-        run.starts.swap(runStarts);
-        run.passes = count;
-        run.end = lastPassStart;
+    if (memo != nullptr && runMoved && word == WORD_UNDO_OK) {
+        if (runStarts != nullptr) {
+            if (runStarts->size() > count) runStarts->resize(count);  // without the start of the failed pass
+            memo->starts.swap(*runStarts);
+        } else {
+            memo->starts.clear();
+        }
+        memo->begin = runBegin;
+        memo->passes = count;
+        memo->end = lastPassStart;
+        memo->statement = memory.statement;
     }
-
-    finishLogical(operand, word, start, startPos);
+    return word;
 }
 
 // ---------------------------------------------------------------------------

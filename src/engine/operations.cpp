@@ -204,9 +204,9 @@ namespace {
 // The one place a file operation sets the engine's sink.
 bool runFileHandingOut(LxParlune& engine, const std::string& path, int encoding, LxFileText& file,
                        std::function<void(const LxResults&, std::size_t)> sink) {
-    engine.resultSink = std::move(sink);
+    engine.options.sink = std::move(sink);
     const bool found = runFileUtf8(engine, path, encoding, file, true);
-    engine.resultSink = nullptr;
+    engine.options.sink = nullptr;
     return found;
 }
 

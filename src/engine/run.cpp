@@ -104,9 +104,16 @@ bool LxParlune::process() {
     results.positionType = config.positionType;
     results.clear();
     resultsHandedOut = 0;
-    const bool handOut = handOutRun && resultSink && !takesResultsBack(code);
-    const std::size_t handOutAt = handOutBatch > 1 ? handOutBatch : 1;  // two results at least: one is kept
+    const bool handOut = handOutRun && options.sink && !takesResultsBack(code);
+    const std::size_t handOutAt = options.batch > 1 ? options.batch : 1;  // two results at least: one is kept
     if (config.debugRun) debug = true;
+    // The program is planned once; a traced run takes only the jumps to the
+    // first operand of "find", so that its log shows every pass that could
+    // match.
+    if (!plan.planned(code)) plan.build(code);
+    memory.start(plan);
+    runJumps = debug && options.findJumps == FindJumps::All ? FindJumps::FirstOperand : options.findJumps;
+    runRepeatShortcuts = options.repeatShortcuts && !debug;
     if (debug) log("----- start run -----");
     const bool timed = config.measureTime;
     const auto started = std::chrono::steady_clock::now();
@@ -120,7 +127,7 @@ bool LxParlune::process() {
                 // one can no longer change.
                 const auto handing = timed ? std::chrono::steady_clock::now() : started;
                 const std::size_t count = results.files.size() - 1;
-                resultSink(results, count);
+                options.sink(results, count);
                 results.dropFront(count);
                 resultsHandedOut += count;
                 if (timed) handingOut += std::chrono::steady_clock::now() - handing;
@@ -357,6 +364,7 @@ void LxParlune::parse() {
     // The root has no parent; the shared null operand stands in for it and
     // the flag keeps matchOpd from writing into it.
     rootOperand = true;
+    subPlan = plan.root(ip, root);
     matchOpd(root, const_cast<LxOperand&>(nullOperand));
     rootOperand = false;
     matchFlag = root.matched;

@@ -55,7 +55,10 @@ void LiteralScan::forget() {
     filter = Cursor();
     for (Cursor& cursor : leadCursors) cursor = Cursor();
     lastFrom = UINT64_MAX;
+    lastLimit = UINT64_MAX;
     lastAt = UINT64_MAX;
+    foundFrom = UINT64_MAX;
+    foundAt = UINT64_MAX;
 }
 
 void LiteralScan::prepare() {
@@ -217,11 +220,11 @@ std::uint64_t LiteralScan::nextCandidate(int source, std::uint64_t at, std::uint
     return cursor.next;
 }
 
-std::uint64_t LiteralScan::find(LxAccess& text, std::uint64_t from) {
-    if (!prepared) prepare();
+std::uint64_t LiteralScan::scan(LxAccess& text, std::uint64_t from, std::uint64_t limit, bool& complete) {
+    complete = false;
     const std::uint64_t size = text.size();
     std::uint64_t x = from;
-    while (x < size) {
+    while (x < size && x < limit) {
         std::uint64_t avail = 0;
         const char* window = text.window(x, span, avail);
         if (window == nullptr || avail == 0) return NPOS;
@@ -236,21 +239,64 @@ std::uint64_t LiteralScan::find(LxAccess& text, std::uint64_t from) {
             if (tests > 0) c = std::min(c, nextCandidate(-1, at, regionEnd, data, x, avail));
             for (std::size_t i = 0; i < leads.size(); ++i)
                 c = std::min(c, nextCandidate(static_cast<int>(i), at, regionEnd, data, x, avail));
-            if (c >= regionEnd) break;
-            if (compareAt(data + (c - x), x + avail - c) != NPOS) return c;
+            if (c >= regionEnd || c >= limit) break;
+            if (compareAt(data + (c - x), x + avail - c) != NPOS) {
+                complete = true;
+                return c;
+            }
             at = c + 1;
         }
-        if (atEnd) return NPOS;
+        if (atEnd) break;
         x = regionEnd;
     }
+    complete = true;
     return NPOS;
 }
 
-std::uint64_t LiteralScan::findLast(LxAccess& text, std::uint64_t from) {
-    if (lastFrom != UINT64_MAX && from >= lastFrom) return lastAt != NPOS && from <= lastAt ? lastAt : NPOS;
+std::uint64_t LiteralScan::find(LxAccess& text, std::uint64_t from) {
+    if (!prepared) prepare();
+    const std::uint64_t size = text.size();
+    if (from >= size) return NPOS;
+    if (foundFrom != UINT64_MAX && foundSize == size) {
+        // No match lies in [foundFrom, foundAt): a search from within it
+        // ends there, one from before it reads only up to foundFrom.
+        if (from >= foundFrom && from <= foundAt) return foundAt;
+        if (from < foundFrom) {
+            bool complete = false;
+            const std::uint64_t at = scan(text, from, foundFrom, complete);
+            if (!complete) return NPOS;
+            foundFrom = from;
+            if (at != NPOS) foundAt = at;
+            return foundAt;
+        }
+    }
+    bool complete = false;
+    const std::uint64_t at = scan(text, from, NPOS, complete);
+    if (complete) {
+        foundFrom = from;
+        foundAt = at;
+        foundSize = size;
+    }
+    return at;
+}
+
+std::uint64_t LiteralScan::findLast(LxAccess& text, std::uint64_t from, std::uint64_t limit) {
+    // What is known of [lastFrom, limit) holds for a search from within it;
+    // one from before it reads only up to lastFrom when nothing was found.
+    std::uint64_t upTo = limit;
+    if (lastFrom != UINT64_MAX && limit == lastLimit && lastSize == text.size()) {
+        if (from >= lastFrom) return lastAt != NPOS && from <= lastAt ? lastAt : NPOS;
+        if (lastAt != NPOS) {
+            lastFrom = from;
+            return lastAt;
+        }
+        upTo = lastFrom;
+    }
     std::uint64_t last = NPOS;
-    for (std::uint64_t at = find(text, from); at != NPOS; at = find(text, at + 1)) last = at;
+    for (std::uint64_t at = find(text, from); at != NPOS && at < upTo; at = find(text, at + 1)) last = at;
     lastFrom = from;
+    lastLimit = limit;
+    lastSize = text.size();
     lastAt = last;
     return last;
 }

@@ -28,8 +28,8 @@ public:
     // got, so that a search from candidate to candidate reads the text once:
     // the text must not change between two calls (see forget).
     std::uint64_t find(LxAccess& text, std::uint64_t from);
-    // The last position at or after from where matchAt matches; -1 for none.
-    std::uint64_t findLast(LxAccess& text, std::uint64_t from);
+    // The last position in [from, limit) where matchAt matches; -1 for none.
+    std::uint64_t findLast(LxAccess& text, std::uint64_t from, std::uint64_t limit);
     // Forgets what the scans remember (for another text).
     void forget();
 
@@ -47,6 +47,9 @@ private:
     };
 
     void prepare();
+    // The first match in [from, limit); -1 for none. complete is false when
+    // a refill came back short (nothing may be remembered then).
+    std::uint64_t scan(LxAccess& text, std::uint64_t from, std::uint64_t limit, bool& complete);
     // Bytes of t (tn readable) that the literals match back to back; -1 for none.
     std::uint64_t compareAt(const unsigned char* t, std::uint64_t tn) const;
     // The next candidate of a source at or after at, below regionEnd (else
@@ -67,9 +70,19 @@ private:
     // First bytes of the forms outside ASCII of the first letter under "~".
     std::vector<unsigned char> leads;
     std::vector<Cursor> leadCursors;
-    // What findLast found last: the last match at or after lastFrom.
+    // What findLast found last: the last match in [lastFrom, lastLimit), in
+    // a text of lastSize bytes.
     std::uint64_t lastFrom = UINT64_MAX;
+    std::uint64_t lastLimit = UINT64_MAX;
     std::uint64_t lastAt = UINT64_MAX;
+    std::uint64_t lastSize = 0;
+    // What find found last: the first match at or after foundFrom (-1 for
+    // none), in a text of foundSize bytes. A find that starts again before
+    // it reads only the stretch up to foundFrom, so that restarts of a
+    // search over dense false candidates do not read to the end each time.
+    std::uint64_t foundFrom = UINT64_MAX;
+    std::uint64_t foundAt = UINT64_MAX;
+    std::uint64_t foundSize = 0;
 };
 
 // First position at or after start where matchUpperAt matches the

@@ -153,6 +153,34 @@ else
   [ -z "$state" ] || [ "$state" = Z ] || { fail "slow converter: still runs after the program was killed"; kill -KILL "$converter"; }
 fi
 
+# Ended by SIGTERM or SIGINT while a document is converted, the program
+# removes its private temporary file and its converter goes with it.
+for sig in TERM INT; do
+  rm -rf slow/tmp slow/pid && mkdir -p slow/tmp
+  # With the signal's default action: a shell without job control starts its
+  # background commands with SIGINT ignored.
+  TMPDIR=$WORK/slow/tmp env --default-signal="$sig" "$PARLUNE" -c slow/p.cnf -p slow/docs "$APPLE" > /dev/null 2>&1 &
+  searcher=$!
+  for _ in $(seq 100); do [ -s slow/pid ] && [ -n "$(ls slow/tmp)" ] && break; sleep 0.1; done
+  converter=$(cat slow/pid 2> /dev/null)
+  held=$(ls slow/tmp)
+  kill -"$sig" "$searcher"
+  wait "$searcher" 2> /dev/null
+  rc=$?
+  CHECKS=$((CHECKS + 1))
+  [ "$rc" = $((128 + $(kill -l "$sig"))) ] || fail "SIG$sig during a conversion: exit status $rc"
+  [ -n "$held" ] || fail "SIG$sig during a conversion: no temporary file was made"
+  [ -z "$(ls slow/tmp)" ] || fail "SIG$sig during a conversion: $(ls slow/tmp) left in the temporary folder"
+  if [ -n "$converter" ]; then
+    for _ in $(seq 100); do
+      state=$(sed 's/.*) //' "/proc/$converter/stat" 2> /dev/null | cut -c1)
+      [ -z "$state" ] || [ "$state" = Z ] && break
+      sleep 0.1
+    done
+    [ -z "$state" ] || [ "$state" = Z ] || { fail "SIG$sig: converter still runs"; kill -KILL "$converter"; }
+  fi
+done
+
 # The output file must not be one of the files the search reads, by any
 # name, nor be made where the search reads its files; elsewhere, or where the
 # mask or the depth of the walk keeps the search away, it is written.

@@ -20,13 +20,15 @@ namespace {
 // A set of `count` results of one kind whose fields take every shape the
 // compact form tells apart: files and tags present or not, ratings 0, -0 and
 // others, positions unset, not reported, large, and lists of 0 to 3 of them,
-// texts empty, with a NUL byte, in UTF-8, and every 97th one long.
+// texts empty, with a NUL byte, in UTF-8, and every 97th one long. Every
+// period is odd, so that no internal batch (a power of two) holds the same
+// shapes at the same places: a field left over from the result before shows.
 LxResults variedResults(int kind, std::size_t count) {
     const std::vector<std::string> texts = {"", "plain", std::string("nul \0 in", 8), "K\xC3\xA4se, \"q\"\nline",
                                             "\xF0\x9F\x98\x80"};
     const std::vector<std::vector<std::uint64_t>> ranges = {
-        {0, 1}, {NPOS, 5}, {7, NPOS}, {NOT_REPORTED, NOT_REPORTED}, {std::uint64_t(1) << 40, ~std::uint64_t(0) - 7},
-        {},     {3},       {1, 2, 3}};
+        {0, 1}, {NPOS, 5}, {7, NPOS}, {NOT_REPORTED, NOT_REPORTED}, {std::uint64_t(1) << 40, ~std::uint64_t(0) - 7}, {},
+        {3},    {1, 2, 3}, {9, 8}};
     const std::vector<double> ratings = {0.0, -0.0, 0.5, 1.0 / 3.0, -2.25};
     LxResults results;
     results.kind = kind;
@@ -34,7 +36,7 @@ LxResults variedResults(int kind, std::size_t count) {
         std::string text = texts[i % texts.size()];
         if (i % 97 == 0) text += std::string(3000, static_cast<char>('a' + i % 26));
         results.append(i % 3 == 0 ? "dir/f" + std::to_string(i % 11) + ".txt" : "", text, ranges[i % ranges.size()],
-                       ratings[i % ratings.size()], i % 4 == 1 ? "tag " + texts[i % texts.size()] : "");
+                       ratings[i % ratings.size()], i % 7 == 1 ? "tag " + texts[i % texts.size()] : "");
     }
     return results;
 }

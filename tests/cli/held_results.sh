@@ -43,6 +43,8 @@ same_as_file() {
 SCRIPTS=(
   "matchEnd find(word); loop;"
   "tag 'w'; matchEnd find(word); loop;"
+  # Every third result tagged: no batch of results holds tags at the same places.
+  "matchEnd find(word); matchEnd find(word); tag 't'; matchEnd find(word); loop;"
   "match find(word); match test(','); ifMatch end; reset; loop"
   "nameAdd #n#; match find(digit); end; loop"
   "match !' '; end; moveOn; loop"
@@ -61,6 +63,15 @@ for form in "" -u -v -w "-u -w" "-v -w"; do
   # shellcheck disable=SC2086
   same_as_file "$form text argument" $form "matchEnd find(word); loop;" "$(cat words.txt)"
 done
+
+# Every third of 10,000 results tagged (more than the program writes at
+# once): exactly those print their tag, none takes one left over from a
+# result held before it.
+for i in $(seq 1 2000); do printf 'alpha, b%d, K\xc3\xa4se, more x, 12 zz.\n' "$i"; done > words10k.txt
+prun -b words10k.txt "matchEnd find(word); matchEnd find(word); tag 't'; matchEnd find(word); loop;"
+TAGS=$(grep -c 'tag:"t"' <<< "$OUT" || true)
+CHECKS=$((CHECKS + 1))
+[ "$TAGS" = 3333 ] || fail "every third result tagged: $TAGS tags printed, not 3333"
 
 # A run that fails after many results prints its error and nothing else.
 FAILING="matchEnd find(word); ifNoMatch match find(#never#); loop;"

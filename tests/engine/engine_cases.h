@@ -70,8 +70,10 @@ inline Parlune::LxParlune* compile(const std::string& script) {
     return engine;
 }
 
-inline Outcome run(const std::string& script, const std::string& subject) {
+inline Outcome run(const std::string& script, const std::string& subject,
+                   Parlune::FindJumps jumps = Parlune::FindJumps::All) {
     std::unique_ptr<Parlune::LxParlune> engine(compile(script));
+    engine->options.findJumps = jumps;
     return run(*engine, subject);
 }
 

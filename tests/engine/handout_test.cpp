@@ -56,8 +56,8 @@ Outcome runWith(const std::string& script, std::size_t batch, const Operation& o
     EXPECT_EQ(getErrorMsg(), "") << "does not compile: " << script;
     Outcome out;
     if (batch > 0) {
-        engine.handOutBatch = batch;
-        engine.resultSink = [&out](const LxResults& results, std::size_t count) {
+        engine.options.batch = batch;
+        engine.options.sink = [&out](const LxResults& results, std::size_t count) {
             if (count + 1 != results.size()) out.lastKept = false;
             appendFirst(out.results, results, count);
         };

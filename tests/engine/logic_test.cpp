@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -369,11 +370,7 @@ TEST(Logic, JumpsToLeadingOperandsGiveTheSameResultsAsSteps) {
             EXPECT_EQ(jumping.hits, stepping.hits);
             EXPECT_EQ(jumping.matched, stepping.matched);
             // The same script with the jumps switched off steps as well.
-            Outcome switchedOff;
-            {
-                support::StepsOnly steps;
-                switchedOff = run(pair.jumping, text);
-            }
+            const Outcome switchedOff = run(pair.jumping, text, FindJumps::None);
             EXPECT_EQ(jumping.hits, switchedOff.hits);
             EXPECT_EQ(jumping.matched, switchedOff.matched);
             EXPECT_EQ(jumping.position, switchedOff.position);
@@ -407,15 +404,145 @@ TEST(Logic, JumpsOverRunsOfLiteralsGiveTheSameResultsAsSteps) {
                                                 : "match 'a'\nmatch find(" + literalRun + ")\nendlast";
         SCOPED_TRACE(script + " on \"" + text + "\"");
         const Outcome jumping = run(script, text);
-        Outcome stepping;
-        {
-            support::StepsOnly steps;
-            stepping = run(script, text);
-        }
+        const Outcome stepping = run(script, text, FindJumps::None);
         EXPECT_EQ(jumping.hits, stepping.hits);
         EXPECT_EQ(jumping.matched, stepping.matched);
         EXPECT_EQ(jumping.position, stepping.position);
     }
+}
+
+// Runs a script with the jumps of "find" and again stepping code point by
+// code point; both must leave the same output.
+void expectJumpsAsSteps(const std::string& script, const std::string& text) {
+    SCOPED_TRACE("script: " + script + "  text: \"" + text + "\"");
+    const Outcome jumping = run(script, text);
+    const Outcome stepping = run(script, text, FindJumps::None);
+    EXPECT_EQ(jumping.error, stepping.error);
+    EXPECT_EQ(jumping.hits, stepping.hits);
+    EXPECT_EQ(jumping.tags, stepping.tags);
+    EXPECT_EQ(jumping.matched, stepping.matched);
+    EXPECT_EQ(jumping.position, stepping.position);
+}
+
+TEST(Logic, FindsOverLiteralRunsEndAsTheStepsEnd) {
+    // A pass that matches the first literals and fails on a later one moves,
+    // so it leaves the "position unchanged" flag as it was; a later pass that
+    // reaches the end of the text fails the find only with that flag set.
+    const std::vector<std::pair<std::string, std::string>> rows = {
+        {"match find('aa' 'aa' 'aa' 'aa'); endLast", "abaaaaa"},
+        {"match find('aa' 'aaa' 'a'); endLast", "abaaaaa"},
+        {"match find(bow '\xCF\x83\xCF\x83' ~'\xCF\x83\xC3\xA9'); "
+         "match find('\xCF\x83\xCF\x83' '\xCF\x83\xCF\x83\xCF\x83' '\xCF\x83' '\xCF\x83'); endLast; loop",
+         "\xCF\x83s\xCF\x83\xCF\x83\xCF\x83\xCF\x83\xCF\x83"},
+        {"match find('a' 'b' try 'abc' 'c')", "aaababc"},
+        {"matchEnd find('a' 'b' try 'abc' 'c'); loop", "aaababc"},
+        {"match find('aaa' 'aaaa' eos); endLast", "aaaaa"},
+        {"match find(~'a' ~'aaa' 'b' test 'Abb'); endLast", "aaaabAAAbbbaAbaaaaaaaaaa"},
+    };
+    for (const auto& row : rows) expectJumpsAsSteps(row.first, row.second);
+    EXPECT_EQ(run(rows[3].first, rows[3].second).hits, (std::vector<Hit>{{"abc", 4, 6}}));
+}
+
+TEST(Logic, FindsLedByWhatTheJumpsMustRefuseStepAsTheSteps) {
+    // Leading operands that look like plain literals or blocks but do not
+    // match where the searches find them: negated, with a positional
+    // attribute, a name reference, a capture in between.
+    const std::vector<std::pair<std::string, std::string>> rows = {
+        {"match find(!'a')", "aab"},
+        {"matchEnd find(!'a'); loop", "aabaa"},
+        {"match find(!~'a' 'b')", "AAbab"},
+        {"match find('a' !'a' 'b')", "aaab ab"},
+        {"match find(test 'a' 'b')", "aab"},
+        {"match find(skip 'a' 'b')", "aab"},
+        {"match find(try 'x' 'b')", "aab"},
+        {"match find(unless 'a' 'b')", "aab"},
+        {"matchEnd find('a' char); name #n#; match find(#n# 'b'); endLast", "abxab abb"},
+        {"match find(!digit)", "12a"},
+        {"match find(!bow 'a')", "a ab"},
+        {"match find(test digit 'a')", "1a2"},
+        {"match find(at bow 'a')", "xa ab"},
+    };
+    for (const auto& row : rows) expectJumpsAsSteps(row.first, row.second);
+    EXPECT_EQ(run(rows[0].first, rows[0].second).hits, (std::vector<Hit>{{"", 2, NPOS}}));
+}
+
+// A random "find" over a run of literals, with operands the jumps must take
+// (plain literals, under "~" or not) and operands they must refuse or that
+// follow the run (negation, positional attributes, a name, a block, "eos").
+std::string randomLiteralFind(std::mt19937& random) {
+    static const char* const literals[] = {
+        "a", "aa", "aaa", "b", "ab", "ba", "A", "\xCF\x83", "\xCF\x83\xCF\x83", "\xC3\xA9", "s", "\xC3\x89"};
+    static const char* const others[] = {"!'a'",   "!'b'",       "try 'abc'", "test 'ab'", "skip 'a'", "eos",
+                                         "letter", "#n#",        "bow",       "eow",       "try 'c'",  "last 'a'",
+                                         "char",   "unless 'b'", "'c'",       "!~'a'"};
+    auto literal = [&random]() {
+        const char* prefix = random() % 3 == 0 ? "~" : "";
+        return std::string(prefix) + "'" + literals[random() % (sizeof(literals) / sizeof(literals[0]))] + "'";
+    };
+    std::string operand;
+    if (random() % 6 == 0) operand += "bow ";
+    if (random() % 8 == 0) operand += std::string(others[random() % (sizeof(others) / sizeof(others[0]))]) + " ";
+    for (int i = 1 + static_cast<int>(random() % 4); i > 0; --i) operand += literal() + " ";
+    for (int i = static_cast<int>(random() % 3); i > 0; --i)
+        operand +=
+            (random() % 2 ? literal() : std::string(others[random() % (sizeof(others) / sizeof(others[0]))])) + " ";
+    operand.pop_back();
+    return std::string(random() % 7 == 0 ? "!" : "") + "find(" + operand + ")";
+}
+
+TEST(Logic, RandomScriptsOverLiteralRunsGiveTheSameOutputAsSteps) {
+    std::mt19937 random(4099);
+    static const char* const pieces[] = {"a", "aa", "b", "A", " ", "\xCF\x83", "s", "\xC3\xA9", "\xC3\x89", "c", "\n"};
+    for (int round = 0; round < 3000; ++round) {
+        std::string text;
+        for (int i = static_cast<int>(random() % 40); i > 0; --i)
+            text += pieces[random() % (sizeof(pieces) / sizeof(pieces[0]))];
+        std::string script;
+        // A capture for the name some finds refer to.
+        if (random() % 4 == 0) script += "matchEnd find('a' char); name #n#; ";
+        for (int statements = 1 + static_cast<int>(random() % 3); statements > 0; --statements) {
+            switch (random() % 5) {
+            case 0:
+                script += "matchEnd " + randomLiteralFind(random) + "; ";
+                break;
+            case 1:
+                script += "match " + randomLiteralFind(random) + "; endLast; ";
+                break;
+            case 2:
+                script += "match " + randomLiteralFind(random) + "; ifMatch end; ";
+                break;
+            case 3:
+                script += "match " + randomLiteralFind(random) + "; moveOn; ";
+                break;
+            default:
+                script += "match " + randomLiteralFind(random) + "; ";
+                break;
+            }
+        }
+        script += random() % 2 ? "loop" : "endLast";
+        expectJumpsAsSteps(script, text);
+        if (HasFailure()) break;  // one failing script is enough to read
+    }
+}
+
+TEST(Logic, FindsOverDenseFalseCandidatesGiveTheSameOutputAsSteps) {
+    // Texts where the bytes the literal search tests stand at nearly every
+    // place and the literals match nowhere or rarely; the finds start again
+    // at every place, before where the search has already read.
+    const std::string bs(3000, 'b');
+    std::string accents;
+    for (int i = 0; i < 400; ++i) accents += "\xC3\xA9";
+    const std::vector<std::pair<std::string, std::string>> rows = {
+        {"match find('ababa'); moveOn; loop", bs},
+        {"match find('ababa'); moveOn; loop", bs + "ababa" + bs},
+        {"matchEnd find(find('ababa') 'zz'); loop", bs},
+        {"matchEnd find(find('ababa') 'zz'); loop", "ababazz" + bs + "ababazz"},
+        {"match find(find('THE' '\xC3\xA9')); moveOn; loop", accents},
+        {"match find(find('THE' '\xC3\xA9')); moveOn; loop", accents + "THE\xC3\xA9" + accents},
+        {"match find('b' 'b' 'a'); endLast; moveOn; loop", bs},
+        {"match find(~'\xC3\xA9' '\xC3\xA9' 'x'); endLast; moveOn; loop", accents},
+    };
+    for (const auto& row : rows) expectJumpsAsSteps(row.first, row.second);
 }
 
 TEST(Logic, DeepOperandTreesEndTheRunInsteadOfTheStack) {

@@ -662,7 +662,7 @@ TEST(Operations, HandedOutRewriteIsTheKeptOne) {
                     const std::string in = s.file("in.txt", text);
                     auto kept = compile(script);
                     auto handed = compile(script);
-                    handed->handOutBatch = batch;
+                    handed->options.batch = batch;
                     for (bool splitting : {false, true}) {
                         const std::string want = s.path("want.txt");
                         const std::string got = s.path("got.txt");
@@ -702,7 +702,7 @@ TEST(Operations, HandedOutRewriteOfAFailedRunWritesNothing) {
     // The name is never captured: the run fails at the end of the text, long
     // after thousands of results were handed out.
     auto engine = compile("matchEnd find('ab'); ifNoMatch matchEnd find(#w#); loop");
-    engine->handOutBatch = 16;
+    engine->options.batch = 16;
     EXPECT_FALSE(replaceFileHandingOut(*engine, in, out, "X", 2));
     EXPECT_EQ(getErrorMsg(), "name not found, 'w'");
     EXPECT_GT(engine->resultsHandedOut, 4000u);

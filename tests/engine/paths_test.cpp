@@ -5,11 +5,15 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdio>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "engine/engine_cases.h"
 #include "support/engine_paths.h"
+#include "support/scratch.h"
+#include "text/LxAccess.h"
 
 namespace {
 
@@ -85,6 +89,60 @@ TEST(Paths, TextsLongerThanAReadWindow) {
          text,
          {hitOf(text, euro + "xx" + ae, 0), hitOf(text, euro + "xx" + ae, 1)}},
     });
+}
+
+// A text of the filler byte with the needle at start, a little longer than
+// the first read window.
+std::string withNeedleAt(const std::string& needle, std::uint64_t start) {
+    std::string text(Parlune::LxAccess::WINDOW + 64, 'x');
+    text.replace(start, needle.size(), needle);
+    return text;
+}
+
+TEST(Paths, NeedlesAtEveryOffsetAroundAWindowEdge) {
+    // The first window of a file ends at a fixed offset: every needle begins
+    // at every place from where it ends right before that edge to where it
+    // begins right after it, and every search that reads the file through its
+    // window finds it there, as in memory: the literal search, under "~",
+    // literals back to back, finds led by a block and by "bow"; file replace
+    // and split cut the text there.
+    struct Row {
+        std::string script;
+        std::string needle;
+    };
+    const std::vector<Row> rows = {
+        {"matchEnd find('st'); loop", "st"},          {"matchEnd find(~'st'); loop", "sT"},
+        {"matchEnd find('s' ~'t' 'q'); loop", "sTq"}, {"matchEnd find(~'" + ae + "st'); loop", "\xC3\x84ST"},
+        {"matchEnd find(digit 'st'); loop", "5st"},   {"matchEnd find(bow 'st'); loop", " st"},
+    };
+    const std::uint64_t edge = Parlune::LxAccess::WINDOW;
+    for (const Row& row : rows) {
+        std::unique_ptr<Parlune::LxParlune> engine(compile(row.script));
+        for (std::uint64_t start = edge - row.needle.size() - 1; start <= edge + 1; ++start) {
+            SCOPED_TRACE(row.script + " at " + std::to_string(start));
+            const std::string text = withNeedleAt(row.needle, start);
+            const support::RunResults memory = support::runInMemory(*engine, text);
+            ASSERT_EQ(memory.texts.size(), 1u);
+            const std::uint64_t first = row.needle[0] == ' ' ? start + 1 : start;
+            EXPECT_EQ(memory.positions[0], (std::vector<std::uint64_t>{first, start + row.needle.size() - 1}));
+            const support::PathFile file(text);
+            const support::RunResults read = support::runOnFile(*engine, file.path(), Parlune::ENC_UTF8);
+            EXPECT_EQ(read.error, "");
+            EXPECT_EQ(read.positions, memory.positions);
+            EXPECT_EQ(read.texts, memory.texts);
+
+            // The file's text cut where the needle stands.
+            const std::string before = text.substr(0, first);
+            const std::string after = text.substr(start + row.needle.size());
+            const std::string out = file.path() + ".out";
+            Parlune::clearError();
+            ASSERT_TRUE(engine->replaceFile(file.path(), out, "Q", Parlune::ENC_UTF8));
+            EXPECT_TRUE(support::readFile(out) == before + "Q" + after);
+            ASSERT_TRUE(engine->splitFile(file.path(), out, Parlune::ENC_UTF8));
+            EXPECT_TRUE(support::readFile(out) == before + "\n" + after);
+            std::remove(out.c_str());
+        }
+    }
 }
 
 TEST(Paths, TagsComeBackInTheCallersEncoding) {

@@ -203,13 +203,19 @@ inline std::vector<std::vector<std::uint64_t>> utf16Positions(const std::string&
 // ---------------------------------------------------------------------------
 // Running along a path
 
-// Holds "find" to code point steps for the life of the object.
+// Holds an engine's "find" to code point steps for the life of the object.
 class StepsOnly {
 public:
-    StepsOnly() { Parlune::findJumpsOff = true; }
-    ~StepsOnly() { Parlune::findJumpsOff = false; }
+    explicit StepsOnly(Parlune::LxParlune& engine) : engine_(engine), previous_(engine.options.findJumps) {
+        engine_.options.findJumps = Parlune::FindJumps::None;
+    }
+    ~StepsOnly() { engine_.options.findJumps = previous_; }
     StepsOnly(const StepsOnly&) = delete;
     StepsOnly& operator=(const StepsOnly&) = delete;
+
+private:
+    Parlune::LxParlune& engine_;
+    Parlune::FindJumps previous_;
 };
 
 // The positionType setting of this thread changed for the life of the object.
@@ -353,7 +359,7 @@ inline void expectPath(Parlune::LxParlune& engine, const std::string& text, cons
         break;
     }
     case PATH_STEPS: {
-        StepsOnly steps;
+        StepsOnly steps(engine);
         const RunResults got = runInMemory(engine, text);
         expectSame(got, want, name);
         EXPECT_EQ(got.position, want.position) << name;

@@ -121,10 +121,26 @@ void checkSearches(LxAccess& access, const std::string& text, const std::vector<
             last = place;
         }
         EXPECT_EQ(scan.find(access, pos), first) << "from " << pos;
-        EXPECT_EQ(scan.findLast(access, pos), last) << "last from " << pos;
+        EXPECT_EQ(scan.findLast(access, pos, NPOS), last) << "last from " << pos;
         EXPECT_EQ(scan.matchAt(access, pos), matchByRule(text, pos, literals)) << "at " << pos;
     }
     EXPECT_EQ(scan.find(access, text.size()), NPOS);
+    // Searches that start again before what the scan remembers, in any
+    // order, and the last place below a limit: a search that restarts reads
+    // only up to what it knows, and still finds what the rule finds.
+    std::mt19937 order(static_cast<unsigned>(text.size()));
+    for (int i = 0; i < 60 && !text.empty(); ++i) {
+        const std::uint64_t pos = order() % text.size();
+        const std::uint64_t limit = i % 3 == 0 ? NPOS : pos + order() % (text.size() - pos + 1);
+        std::uint64_t first = NPOS, last = NPOS;
+        for (std::uint64_t place : want) {
+            if (place < pos) continue;
+            if (first == NPOS) first = place;
+            if (place < limit) last = place;
+        }
+        EXPECT_EQ(scan.find(access, pos), first) << "from " << pos;
+        EXPECT_EQ(scan.findLast(access, pos, limit), last) << "last from " << pos << " below " << limit;
+    }
 }
 
 }  // namespace
@@ -169,7 +185,7 @@ TEST(LiteralScan, ForgetsWhatItReadForAnotherText) {
     access.assignString(&second);
     scan.forget();
     EXPECT_EQ(scan.find(access, 0), 0u);
-    EXPECT_EQ(scan.findLast(access, 0), 0u);
+    EXPECT_EQ(scan.findLast(access, 0, NPOS), 0u);
 }
 
 TEST(ByteScan, PairsAndBytesAtEveryAlignment) {
