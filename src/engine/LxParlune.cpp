@@ -17,12 +17,12 @@ namespace {
 // A thread that builds an engine before anything started the library gets it
 // started with the default settings file.
 void startLibrary() {
-    if (!initialized) initLibrary("", 1);
+    if (!initialized) initLibrary("", ENC_DEFAULT);
 }
 
 // Texts handed to the engine are UTF-8 for the ids 1 and 2, else converted.
 std::string toUtf8(const std::string& text, int encoding) {
-    return encoding == 1 || encoding == 2 ? text : encToUtf8(text, encoding);
+    return encoding == ENC_DEFAULT || encoding == ENC_UTF8 ? text : encToUtf8(text, encoding);
 }
 
 }  // namespace
@@ -85,7 +85,7 @@ void LxParlune::reset() {
     results.clear();
     // Results of an earlier run may have been re-encoded for a caller; every
     // run stores UTF-8 again.
-    results.encoding = 2;
+    results.encoding = ENC_UTF8;
     names.clear();
     matchFlag = false;
     elseFlag = false;

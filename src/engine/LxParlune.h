@@ -25,6 +25,24 @@
 
 namespace Parlune {
 
+// The bits of an action word: what a rule of a logical operand (the logical*
+// members) tells the pass over its sub-operands to do next.
+enum ActionBit : unsigned short {
+    ACT_NEXT = 1,      // go on with the next sub-operand
+    ACT_PASS = 2,      // the pass is over: start another, undoing this one unless it succeeded
+    ACT_STOP = 4,      // the operand is settled: no further pass
+    ACT_SUCCESS = 8,   // the operand matched; to setMatch: set the match flag
+    ACT_FAIL = 16,     // the operand did not match; to setMatch: clear the match flag
+    ACT_ADVANCE = 32,  // step one code point on before the stop or the next pass
+    ACT_UNDO = 64,     // undo what the pass matched
+};
+
+// What logicalIsCase tests the covered text for (its selector).
+enum CaseSelector : unsigned short {
+    SELECT_UPPER = 14,  // "isupper": upper case
+    SELECT_LOWER = 15,  // "islower": lower case
+};
+
 class LxParlune {
 public:
     // ----- data (order matters: it is the documented layout) -----
@@ -201,7 +219,7 @@ public:
     // stood when the block was entered. Ends the run on a pass that matched
     // without moving.
     void multiParse(std::uint64_t& loopPos);
-    // Sets (ACTION_SET_MATCH) or clears the match flag.
+    // Sets (ACT_SUCCESS) or clears (ACT_FAIL) the match flag.
     void setMatch(unsigned short action);
 
     // operand matching

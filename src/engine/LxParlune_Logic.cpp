@@ -29,29 +29,19 @@ namespace Parlune {
 
 namespace {
 
-// Bits of the action word a rule gives back.
-constexpr unsigned short ACT_NEXT = 1;
-constexpr unsigned short ACT_PASS = 2;
-constexpr unsigned short ACT_STOP = 4;
-constexpr unsigned short ACT_SUCCESS = 8;
-constexpr unsigned short ACT_ADVANCE = 32;
-constexpr unsigned short ACT_UNDO = 64;
-
-// The words that occur.
-constexpr unsigned short WORD_NEXT = ACT_NEXT;  // go on with the next sub-operand
-constexpr unsigned short WORD_AGAIN = 10;       // success so far, new pass keeping what it matched
-constexpr unsigned short WORD_OK = 12;          // success, stop
-constexpr unsigned short WORD_FAIL = 20;        // failure, stop
-constexpr unsigned short WORD_RETRY = 50;       // undo the pass, advance one code point, new pass
-constexpr unsigned short WORD_UNDO_OK = 76;     // undo the pass, success, stop
-constexpr unsigned short WORD_UNDO_FAIL = 84;   // undo the pass, failure, stop
+// The action words that occur, made of the ActionBit bits.
+constexpr unsigned short WORD_NEXT = ACT_NEXT;                 // go on with the next sub-operand
+constexpr unsigned short WORD_AGAIN = ACT_PASS | ACT_SUCCESS;  // success so far, new pass keeping what it matched
+constexpr unsigned short WORD_OK = ACT_STOP | ACT_SUCCESS;     // success, stop
+constexpr unsigned short WORD_FAIL = ACT_STOP | ACT_FAIL;      // failure, stop
+// Undo the pass, advance one code point, new pass.
+constexpr unsigned short WORD_RETRY = ACT_ADVANCE | ACT_FAIL | ACT_PASS;
+constexpr unsigned short WORD_UNDO_OK = ACT_UNDO | ACT_STOP | ACT_SUCCESS;  // undo the pass, success, stop
+constexpr unsigned short WORD_UNDO_FAIL = ACT_UNDO | ACT_STOP | ACT_FAIL;   // undo the pass, failure, stop
 
 // Deepest operand tree matched: above what the compiler builds, far beyond
 // any script written by hand, well within the stack of a thread.
 constexpr std::uint64_t MAX_DEPTH = 2000;
-
-constexpr unsigned short SELECT_UPPER = 14;
-constexpr unsigned short SELECT_LOWER = 15;
 
 // A double bound as an unsigned whole number: NaN, zero, negative and
 // infinite bounds give 0 (an infinite upper bound is tested on its own where

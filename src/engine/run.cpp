@@ -77,9 +77,6 @@ bool takesResultsBack(const std::vector<LxOperator>& code) {
     return false;
 }
 
-constexpr unsigned short ACTION_SET_MATCH = 8;
-constexpr unsigned short ACTION_SET_NO_MATCH = 16;
-
 }  // namespace
 
 bool LxParlune::process() {
@@ -230,12 +227,12 @@ bool LxParlune::process() {
                 break;
             // Sets the match flag.
             case STMT_SETMATCH:
-                setMatch(ACTION_SET_MATCH);
+                setMatch(ACT_SUCCESS);
                 incInstr();
                 break;
             // Clears the match flag.
             case STMT_SETNOMATCH:
-                setMatch(ACTION_SET_NO_MATCH);
+                setMatch(ACT_FAIL);
                 incInstr();
                 break;
             // Jumps back to the loop start; ends the run when the position
@@ -339,7 +336,8 @@ bool LxParlune::checkCondition(unsigned short condition) {
 
 void LxParlune::jump(std::uint64_t target, bool flag) {
     if (debug) {
-        const std::string keyword = target < code.size() ? findIdentifier(0, code[target].id) : std::string();
+        const std::string keyword =
+            target < code.size() ? findIdentifier(GROUP_STATEMENT, code[target].id) : std::string();
         log("jump to [" + std::to_string(target) + "] " + keyword + "...");
     }
     elseFlag = flag;
@@ -405,7 +403,7 @@ void LxParlune::multiParse(std::uint64_t& loopPos) {
 }
 
 void LxParlune::setMatch(unsigned short action) {
-    matchFlag = action == ACTION_SET_MATCH;
+    matchFlag = action == ACT_SUCCESS;
     if (debug) log(matchFlag ? "set match true" : "set match false");
 }
 
