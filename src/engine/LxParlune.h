@@ -293,17 +293,18 @@ public:
     // The shortcuts the run may take and where its results go while it goes
     // on. The program takes the results of a long match as they come instead
     // of holding every one of them until the run ends. A run hands results
-    // to options.sink only when handOutRun is set (by a match whose results
-    // the caller takes as they are stored: over the caller's own UTF-8 text)
-    // and its program can take back no result once a statement has ended (it
-    // has no "total" and no "replace"). Then, between two statements, once
+    // to options.sink when it has one and its program can take back no
+    // result once a statement has ended (SearchPlan::takesResultsBack). The
+    // operations give a run the sink only where the caller takes the results
+    // as they are stored (a match over the caller's own UTF-8 text or file:
+    // nothing re-encodes, maps, cuts or replaces them after the run); every
+    // other run keeps its whole set. Then, between two statements, once
     // more than options.batch results are stored, the sink is given the set
     // and the number of leading results handed out: all but the last, which
     // the next store compares with. Those are dropped from `results` and
     // counted in resultsHandedOut. The library never sets a sink: its
     // callers read the whole set.
     RunOptions options;
-    bool handOutRun = false;
     std::size_t resultsHandedOut = 0;  // results of the last run handed out
     // The number of results of the last run, handed out or stored.
     std::size_t resultTotal() const { return resultsHandedOut + results.files.size(); }

@@ -42,8 +42,9 @@ namespace {
 enum class RunFor { Match, Replace, Split };
 
 // A match whose results the caller takes as they are stored (finalResults:
-// nothing re-encodes, maps, cuts or replaces them after the run) lets the
-// run hand results to the engine's sink as it goes; no other run does.
+// nothing re-encodes, maps, cuts or replaces them after the run) runs with
+// the engine's sink, and may hand results to it as it goes; every other run
+// runs without it and keeps all its results.
 bool runEngine(LxParlune& engine, RunFor purpose, bool finalResults = false) {
     // Results are UTF-8 until they are re-encoded for a caller.
     engine.results.encoding = ENC_UTF8;
@@ -55,9 +56,10 @@ bool runEngine(LxParlune& engine, RunFor purpose, bool finalResults = false) {
         clearError();
         return compareBlock(engine.source, engine.text, engine.results, engine.threshold);
     }
-    engine.handOutRun = finalResults && purpose == RunFor::Match;
+    ResultSink withheld;
+    if (!finalResults || purpose != RunFor::Match) withheld.swap(engine.options.sink);
     const bool found = engine.process();
-    engine.handOutRun = false;
+    if (withheld) engine.options.sink.swap(withheld);
     return found;
 }
 

@@ -66,17 +66,6 @@ private:
     std::set<std::string> captured;
 };
 
-// Whether the program can take back a result after the statement that
-// stored it has ended: a failed pass of a "total" block drops what the block
-// stored, and "replace" drops the last stored result (again and again, one
-// older result each time). Every other snapshot of the result count is taken
-// and put back within one statement's match.
-bool takesResultsBack(const std::vector<LxOperator>& code) {
-    for (const LxOperator& statement : code)
-        if (statement.id == STMT_TOTAL || statement.id == STMT_REPLACE) return true;
-    return false;
-}
-
 }  // namespace
 
 bool LxParlune::process() {
@@ -101,13 +90,13 @@ bool LxParlune::process() {
     results.positionType = config.positionType;
     results.clear();
     resultsHandedOut = 0;
-    const bool handOut = handOutRun && options.sink && !takesResultsBack(code);
-    const std::size_t handOutAt = options.batch > 1 ? options.batch : 1;  // two results at least: one is kept
     if (config.debugRun) debug = true;
     // The program is planned once; a traced run takes only the jumps to the
     // first operand of "find", so that its log shows every pass that could
     // match.
     if (!plan.planned(code)) plan.build(code);
+    const bool handOut = options.sink && !plan.takesResultsBack();
+    const std::size_t handOutAt = options.batch > 1 ? options.batch : 1;  // two results at least: one is kept
     memory.start(plan);
     runJumps = debug && options.findJumps == FindJumps::All ? FindJumps::FirstOperand : options.findJumps;
     runRepeatShortcuts = options.repeatShortcuts && !debug;

@@ -47,6 +47,7 @@ void SearchPlan::clear() {
     roots.clear();
     runs.clear();
     slots = 0;
+    takesBack = false;
 }
 
 namespace {
@@ -76,7 +77,10 @@ void SearchPlan::build(const std::vector<LxOperator>& code) {
     program = code.data();
     statements = code.size();
     roots.resize(code.size());
-    for (std::size_t i = 0; i < code.size(); ++i) plan(code[i].operand, roots[i], 0);
+    for (std::size_t i = 0; i < code.size(); ++i) {
+        plan(code[i].operand, roots[i], 0);
+        if (code[i].id == STMT_TOTAL || code[i].id == STMT_REPLACE) takesBack = true;
+    }
 }
 
 void SearchPlan::plan(const LxOperand& operand, OperandPlan& node, std::size_t depth) {

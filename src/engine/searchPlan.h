@@ -105,8 +105,16 @@ public:
     std::size_t repeatSlots() const { return slots; }
     // Changes with every build (and clear).
     std::uint64_t version() const { return builds; }
+    // Whether the program can take back a result after the statement that
+    // stored it has ended: a failed pass of a "total" block drops what the
+    // block stored, and "replace" drops the last stored result (again and
+    // again, one older result each time). Every other snapshot of the result
+    // count is taken and put back within one statement's match, so a program
+    // without either may hand its results out between statements.
+    bool takesResultsBack() const { return takesBack; }
 
 private:
+    bool takesBack = false;
     void plan(const LxOperand& operand, OperandPlan& node, std::size_t depth);
 
     const LxOperator* program = nullptr;
