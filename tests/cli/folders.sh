@@ -142,15 +142,22 @@ converter=$(cat slow/pid 2> /dev/null)
 kill -KILL "$searcher"
 wait "$searcher" 2> /dev/null
 CHECKS=$((CHECKS + 1))
+# converter_ended PID MESSAGE: waits up to 10 s for the process to be gone (or
+# a zombie); fails with MESSAGE and kills it when it still runs.
+converter_ended() {
+  local state
+  for _ in $(seq 100); do
+    state=$(sed 's/.*) //' "/proc/$1/stat" 2> /dev/null | cut -c1)
+    [ -z "$state" ] || [ "$state" = Z ] && return 0
+    sleep 0.1
+  done
+  fail "$2"
+  kill -KILL "$1"
+}
 if [ -z "$converter" ]; then
   fail "slow converter: never started"
 else
-  for _ in $(seq 100); do
-    state=$(sed 's/.*) //' "/proc/$converter/stat" 2> /dev/null | cut -c1)
-    [ -z "$state" ] || [ "$state" = Z ] && break
-    sleep 0.1
-  done
-  [ -z "$state" ] || [ "$state" = Z ] || { fail "slow converter: still runs after the program was killed"; kill -KILL "$converter"; }
+  converter_ended "$converter" "slow converter: still runs after the program was killed"
 fi
 
 # Ended by SIGTERM or SIGINT while a document is converted, the program
@@ -171,14 +178,7 @@ for sig in TERM INT; do
   [ "$rc" = $((128 + $(kill -l "$sig"))) ] || fail "SIG$sig during a conversion: exit status $rc"
   [ -n "$held" ] || fail "SIG$sig during a conversion: no temporary file was made"
   [ -z "$(ls slow/tmp)" ] || fail "SIG$sig during a conversion: $(ls slow/tmp) left in the temporary folder"
-  if [ -n "$converter" ]; then
-    for _ in $(seq 100); do
-      state=$(sed 's/.*) //' "/proc/$converter/stat" 2> /dev/null | cut -c1)
-      [ -z "$state" ] || [ "$state" = Z ] && break
-      sleep 0.1
-    done
-    [ -z "$state" ] || [ "$state" = Z ] || { fail "SIG$sig: converter still runs"; kill -KILL "$converter"; }
-  fi
+  [ -z "$converter" ] || converter_ended "$converter" "SIG$sig: converter still runs"
 done
 
 # The output file must not be one of the files the search reads, by any
