@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -22,6 +23,7 @@
 #include "language/code.h"
 #include "language/codes.h"
 #include "text/LxAccess.h"
+#include "text/wordWalk.h"
 
 namespace Parlune {
 
@@ -285,6 +287,27 @@ public:
     bool runRepeatShortcuts = true;
     const OperandPlan* subPlan = nullptr;
     const OperandPlan* logicalPlan = nullptr;
+    // The run's word tests ("word" and a "find" led by it): tables of the
+    // run's settings, made on the first word of a run and dropped at the
+    // start of the next. A copied engine starts without one: a walk reads
+    // the text of the engine that made it.
+    struct WordWalkSlot {
+        std::unique_ptr<WordWalk> walk;
+        WordWalkSlot() = default;
+        WordWalkSlot(const WordWalkSlot&) {}
+        WordWalkSlot& operator=(const WordWalkSlot&) {
+            walk.reset();
+            return *this;
+        }
+        WordWalkSlot(WordWalkSlot&&) noexcept {}
+        WordWalkSlot& operator=(WordWalkSlot&&) noexcept {
+            walk.reset();
+            return *this;
+        }
+    } wordSlot;
+    // The run's word walk, with no window kept from before (the engine reads
+    // the text elsewhere between two word tests).
+    WordWalk& words();
 
     // ----- end of run loop and matching -----
     // ===================================================================
@@ -306,6 +329,16 @@ public:
     // callers read the whole set.
     RunOptions options;
     std::size_t resultsHandedOut = 0;  // results of the last run handed out
+    // The range lists of results handed out, kept for the results stored
+    // next: a long run that hands out millions of results reuses a batch's
+    // worth of them instead of allocating and freeing one per result.
+    std::vector<std::vector<std::uint64_t>> spareRanges;
+    // Moves the ranges of the first count results into spareRanges.
+    void keepRanges(std::size_t count);
+    // The run of a program that stores a literal's occurrences
+    // (occurrences.h): stores each, from the position on, calling
+    // betweenStatements after each as the statement loop would.
+    void storeOccurrences(const std::string& literal, const std::function<void()>& betweenStatements);
     // The number of results of the last run, handed out or stored.
     std::size_t resultTotal() const { return resultsHandedOut + results.files.size(); }
 };

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <unordered_map>
@@ -395,7 +396,13 @@ void LxParlune::matchBlock(LxOperand& operand) {
         return;
     }
 
-    const BlockTest test = testBlock(text, operand, a, size);
+    BlockTest test;
+    if (operand.id == OPD_WORD) {
+        bool ascii = false;
+        test = stretch(a, words().wordAt(a, ascii), size);
+    } else {
+        test = testBlock(text, operand, a, size);
+    }
     switch (test.shape) {
     case BlockTest::STRETCH:
         addPosMatch(a, test.at, operand);
@@ -411,6 +418,12 @@ void LxParlune::matchBlock(LxOperand& operand) {
         addNegMatch(a, operand);
         break;
     }
+}
+
+WordWalk& LxParlune::words() {
+    if (!wordSlot.walk) wordSlot.walk = std::make_unique<WordWalk>(text);
+    wordSlot.walk->forget();
+    return *wordSlot.walk;
 }
 
 // ---------------------------------------------------------------------------
@@ -480,8 +493,10 @@ std::uint64_t LxParlune::nextPassStart(LxOperand& operand, const FindJump& jump)
     if (next == NPOS || jump.lead == FindLead::None) return next;
     const bool blockLead = jump.lead == FindLead::Block;
     if (!jump.several) {
-        const std::uint64_t found =
-            blockLead ? findLead(text, operand.operands[0], next) : jump.literal->lead.find(text, next);
+        const LxOperand& lead = operand.operands[0];
+        const std::uint64_t found = !blockLead            ? jump.literal->lead.find(text, next)
+                                    : lead.id == OPD_WORD ? words().firstWord(next)
+                                                          : findLead(text, lead, next);
         if (found == NPOS) {
             operand.posUnchanged = true;
             return NPOS;

@@ -28,6 +28,7 @@
 #include "text/globals.h"
 #include "text/textutil.h"
 #include "text/utf8.h"
+#include "text/wordWalk.h"
 
 namespace Parlune {
 
@@ -38,122 +39,6 @@ namespace {
 void appendUtf8(std::string& out, char32_t cp) {
     if (!appendCP(out, cp)) out.push_back(static_cast<char>(0xFF));
 }
-
-// The word walk of nearest search: where a word begins and ends, with the
-// same answers as the block finder gives for a run of letters ended by a
-// separator (findBlock with CLASS_LETTER and CLASS_NOT_SEPARATOR). ASCII code
-// points are looked up in tables taken once per search from the thread's
-// settings, instead of building each one's UTF-8 text and comparing it with
-// every separator; any other code point goes the general way.
-class WordWalk {
-public:
-    explicit WordWalk(LxAccess& access) : access(access) {
-        for (char32_t c = 0; c < 128; ++c) {
-            letter[c] = isClass(c, CLASS_LETTER);
-            stop[c] = isClass(c, CLASS_NOT_SEPARATOR);
-            rejects[c] = letter[c] || stop[c];
-        }
-    }
-
-    // The last byte of the word that begins at p, or NPOS when none does;
-    // ascii tells whether the word is ASCII only.
-    std::uint64_t wordAt(std::uint64_t p, bool& ascii) {
-        const std::uint64_t size = access.size();
-        ascii = true;
-        if (p > 0) {
-            const int b = byteAt(p - 1);
-            if (b >= 0 && b < 0x80) {
-                if (letter[b] || stop[b]) return NPOS;
-            } else {
-                forget();
-                const std::uint64_t prev = getPrevCP(access, p);
-                if (prev != NPOS) {
-                    const char32_t cp = getCP(access, prev);
-                    if (isClass(cp, CLASS_LETTER) || isClass(cp, CLASS_NOT_SEPARATOR)) return NPOS;
-                }
-            }
-        }
-        std::uint64_t q = p;
-        std::uint64_t last = NPOS;
-        while (q < size) {
-            const int c = byteAt(q);
-            if (c >= 0 && c < 0x80) {
-                if (!letter[c]) {
-                    if (q == p || stop[c]) return NPOS;
-                    break;
-                }
-                last = q;
-                ++q;
-                continue;
-            }
-            ascii = false;
-            forget();
-            char32_t cp = 0;
-            const std::uint64_t len = static_cast<std::uint64_t>(getCP(access, q, cp));
-            if (!isClass(cp, CLASS_LETTER)) {
-                if (q == p || isClass(cp, CLASS_NOT_SEPARATOR)) return NPOS;
-                break;
-            }
-            last = std::min(q + len, size) - 1;
-            q += len;
-        }
-        return last;
-    }
-
-    // The first position from p on that the ASCII tables alone do not rule
-    // out as the beginning of a word: positions whose ASCII code point
-    // follows an ASCII letter or an ASCII code point that is no separator
-    // are passed over, as the walk would step over them one by one.
-    std::uint64_t nextCandidate(std::uint64_t p) {
-        const std::uint64_t size = access.size();
-        while (p > 0 && p < size) {
-            if (byteAt(p - 1) < 0 || p - begin >= count)
-                return p;  // the byte before p and the one at p are not both at hand
-            const unsigned char* base = reinterpret_cast<const unsigned char*>(data) - begin;
-            const std::uint64_t end = begin + count;
-            while (p < end && base[p - 1] < 0x80 && rejects[base[p - 1]] && base[p] < 0x80) ++p;
-            if (p < end) return p;
-        }
-        return p;
-    }
-
-    // Bytes from p to the next code point (at least one).
-    std::uint64_t stepAt(std::uint64_t p) {
-        const int b = byteAt(p);
-        if (b >= 0 && b < 0x80) return 1;
-        forget();
-        return static_cast<std::uint64_t>(std::max(getCPSize(access, p), 1));
-    }
-
-    // Drops the window kept: anything else that reads the text may move it.
-    void forget() { count = 0; }
-
-private:
-    LxAccess& access;
-    bool letter[128];
-    bool stop[128];
-    bool rejects[128];           // a code point no word can follow
-    const char* data = nullptr;  // bytes from `begin` on, `count` of them
-    std::uint64_t begin = 0;
-    std::uint64_t count = 0;
-
-    // The byte at q, or -1 when it cannot be read.
-    int byteAt(std::uint64_t q) {
-        if (q < begin || q - begin >= count) {
-            std::uint64_t avail = 0;
-            const char* window = access.window(q, WALK_WINDOW, avail);
-            if (window == nullptr || avail == 0) {
-                count = 0;
-                return -1;
-            }
-            data = window;
-            begin = q;
-            count = avail;
-        }
-        return static_cast<unsigned char>(data[q - begin]);
-    }
-    static constexpr std::uint64_t WALK_WINDOW = 1 << 16;
-};
 
 // Most words of masks the bit-parallel Levenshtein of a window search may
 // keep (32 MiB).

@@ -206,9 +206,12 @@ namespace {
 // The one place a file operation sets the engine's sink.
 bool runFileHandingOut(LxParlune& engine, const std::string& path, int encoding, LxFileText& file,
                        std::function<void(const LxResults&, std::size_t)> sink) {
+    // The copy reads where the results are, never their texts.
     engine.options.sink = std::move(sink);
+    engine.options.resultTexts = false;
     const bool found = runFileUtf8(engine, path, encoding, file, true);
     engine.options.sink = nullptr;
+    engine.options.resultTexts = true;
     return found;
 }
 

@@ -2,6 +2,7 @@
 // trims, closing it into stored results, named captures and tags, snapshots
 // that undo failed attempts, the context form of a result and the trace line
 // of a recorded match, and the position moves that operand matching uses.
+#include <algorithm>
 #include <stdexcept>
 
 #include "engine/LxParlune.h"
@@ -103,8 +104,9 @@ void LxParlune::endResult(std::uint64_t end) {
             nameAdd = false;
         }
         if (debug) log("store result", resultBegin, resultEnd);
-        const std::string found =
-            config.verboseResult ? prettyResult(resultBegin, length) : text.substr(resultBegin, length);
+        const std::string found = !options.resultTexts && !debug ? std::string()
+                                  : config.verboseResult         ? prettyResult(resultBegin, length)
+                                                                 : text.substr(resultBegin, length);
         storeResult(resultBegin, resultEnd, found, tag);
     } else if (resultBegin != NPOS || resultEnd != NPOS) {
         // A half-open range: stored without text, unless a plain name waits
@@ -121,7 +123,18 @@ void LxParlune::storeResult(std::uint64_t begin, std::uint64_t end, const std::s
         if (last.size() == 2 && last[0] == begin && last[1] == end) return;
     }
     results.makeRoom(text.size());
-    results.append(std::string(), found, {begin, end}, 0.0, resultTag);
+    std::vector<std::uint64_t> range;
+    if (!spareRanges.empty()) {
+        range = std::move(spareRanges.back());
+        spareRanges.pop_back();
+    }
+    range.assign({begin, end});
+    results.append(std::string(), found, std::move(range), 0.0, resultTag);
+}
+
+void LxParlune::keepRanges(std::size_t count) {
+    count = std::min(count, results.positions.size());
+    for (std::size_t i = 0; i < count; ++i) spareRanges.push_back(std::move(results.positions[i]));
 }
 
 void LxParlune::resetResult() {

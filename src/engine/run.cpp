@@ -5,12 +5,14 @@
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <set>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "engine/LxParlune.h"
+#include "engine/occurrences.h"
 #include "language/codes.h"
 #include "runtime/dump.h"
 #include "runtime/error.h"
@@ -18,6 +20,7 @@
 #include "runtime/state.h"
 #include "runtime/tempSettings.h"
 #include "text/globals.h"
+#include "text/literalscan.h"
 #include "text/utf8.h"
 
 namespace Parlune {
@@ -98,6 +101,7 @@ bool LxParlune::process() {
     const bool handOut = options.sink && !plan.takesResultsBack();
     const std::size_t handOutAt = options.batch > 1 ? options.batch : 1;  // two results at least: one is kept
     memory.start(plan);
+    wordSlot.walk.reset();  // its tables are the last run's settings
     runJumps = debug && options.findJumps == FindJumps::All ? FindJumps::FirstOperand : options.findJumps;
     runRepeatShortcuts = options.repeatShortcuts && !debug;
     if (debug) log("----- start run -----");
@@ -105,19 +109,32 @@ bool LxParlune::process() {
     const auto started = std::chrono::steady_clock::now();
     std::chrono::steady_clock::duration handingOut{};  // time the sink took: no part of the run
 
+    // Between two statements no snapshot of the result count is waiting to
+    // be put back, and the results before the last one can no longer change.
+    auto handOutBetweenStatements = [&]() {
+        if (!handOut || results.files.size() <= handOutAt) return;
+        const auto handing = timed ? std::chrono::steady_clock::now() : started;
+        const std::size_t count = results.files.size() - 1;
+        options.sink(results, count);
+        keepRanges(count);
+        results.dropFront(count);
+        resultsHandedOut += count;
+        if (timed) handingOut += std::chrono::steady_clock::now() - handing;
+    };
+
     try {
+        // A program that stores a literal's occurrences, run for a caller
+        // that takes its results as they come, is run as the literal search
+        // alone (a traced run and the stepped reference match statement by
+        // statement).
+        const std::string* literal =
+            handOut && !debug && runJumps == FindJumps::All ? occurrencesLiteral(code) : nullptr;
+        if (literal != nullptr) {
+            storeOccurrences(*literal, handOutBetweenStatements);
+            ip = NPOS;
+        }
         while (ip < code.size()) {
-            if (handOut && results.files.size() > handOutAt) {
-                // Between two statements no snapshot of the result count is
-                // waiting to be put back, and the results before the last
-                // one can no longer change.
-                const auto handing = timed ? std::chrono::steady_clock::now() : started;
-                const std::size_t count = results.files.size() - 1;
-                options.sink(results, count);
-                results.dropFront(count);
-                resultsHandedOut += count;
-                if (timed) handingOut += std::chrono::steady_clock::now() - handing;
-            }
+            handOutBetweenStatements();
             LxOperator& statement = code[ip];
             if (debug)
                 log("\n-> operator[" + std::to_string(ip) + "]: " + printOpr(statement) + " , match(" +
@@ -337,6 +354,29 @@ void LxParlune::jump(std::uint64_t target, bool flag) {
 void LxParlune::incInstr() {
     prevIp = ip;
     ++ip;
+}
+
+void LxParlune::storeOccurrences(const std::string& literal, const std::function<void()>& betweenStatements) {
+    // What the program's statements do, pass by pass: "find" goes to the
+    // literal's first place from the position on, "matchEnd" stores it and
+    // the position moves behind it; "loop" ends the run where the text ends
+    // or no place is left.
+    LiteralScan scan;
+    scan.add(literal, false);
+    const std::uint64_t size = text.size();
+    const std::uint64_t length = literal.size();
+    std::uint64_t from = position;
+    while (from < size) {
+        const std::uint64_t at = scan.find(text, from);
+        if (at == NPOS) break;
+        matched = true;
+        resultBegin = at;
+        resultEnd = at + length - 1;
+        endResult(resultEnd);
+        betweenStatements();
+        from = at + length;
+    }
+    position = from < size ? from : NPOS;
 }
 
 void LxParlune::invalidInstr() {

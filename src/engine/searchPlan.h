@@ -44,6 +44,10 @@ struct RunOptions {
     ResultSink sink;
     // Results held before a batch is handed out (two at least: the last is kept).
     std::size_t batch = 1024;
+    // Whether a stored result carries its text. A caller that reads only
+    // where the results are (the program's file replace and split) spares
+    // the copy of each; a traced run keeps them for its log.
+    bool resultTexts = true;
 };
 
 // How "find" may move from a failed pass to the next one.

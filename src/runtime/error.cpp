@@ -8,6 +8,7 @@
 #include <iostream>
 
 #include "runtime/print.h"
+#include "runtime/state.h"
 #include "text/encoding.h"
 #include "text/globals.h"
 
@@ -164,9 +165,12 @@ void appendToBuffer(const std::string& line, int enc) {
 }  // namespace
 
 void clearError() {
-    errorMsg = ERR_NONE;
-    errorExp = ERR_NONE;
-    errorPos = NPOS;
+    // Called for every result a run stores: one look-up of the thread's
+    // record instead of one per field.
+    LxThreadState& state = threadState();
+    state.errorMsg.clear();
+    state.errorExp.clear();
+    state.errorPos = NPOS;
 }
 
 void setError(const std::string& message) {

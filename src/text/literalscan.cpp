@@ -64,6 +64,9 @@ void LiteralScan::forget() {
 void LiteralScan::prepare() {
     prepared = true;
     span = 0;
+    singleByte = parts.size() == 1 && !parts[0].caseless && parts[0].text.size() == 1
+                     ? static_cast<unsigned char>(parts[0].text[0])
+                     : -1;
     for (const Part& part : parts) span += part.caseless ? upperSpan(part.text) : part.text.size();
 
     // The bytes every match holds at fixed offsets from its start: the
@@ -224,6 +227,22 @@ std::uint64_t LiteralScan::scan(LxAccess& text, std::uint64_t from, std::uint64_
     complete = false;
     const std::uint64_t size = text.size();
     std::uint64_t x = from;
+    if (singleByte >= 0) {
+        while (x < size && x < limit) {
+            std::uint64_t avail = 0;
+            const char* window = text.window(x, 1, avail);
+            if (window == nullptr || avail == 0) return NPOS;  // a short read
+            const std::uint64_t n = std::min({avail, size - x, limit - x});
+            const void* hit = std::memchr(window, singleByte, static_cast<std::size_t>(n));
+            if (hit != nullptr) {
+                complete = true;
+                return x + static_cast<std::uint64_t>(static_cast<const char*>(hit) - window);
+            }
+            x += n;
+        }
+        complete = true;
+        return NPOS;
+    }
     while (x < size && x < limit) {
         std::uint64_t avail = 0;
         const char* window = text.window(x, span, avail);

@@ -60,6 +60,9 @@ private:
 
     std::vector<Part> parts;
     bool prepared = false;
+    // The byte of a literal that is one plain byte (a blank, a comma), else
+    // -1: its search is one memchr per window, without candidates.
+    int singleByte = -1;
     std::uint64_t span = 0;  // the most bytes a match can cover
     // The byte filter: one or two tests at fixed offsets from a match's
     // start (tests 0 when a match may begin with a form outside ASCII only).
