@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "engine/engine_cases.h"
+#include "engine/operations.h"
 #include "support/engine_paths.h"
 #include "support/scratch.h"
 #include "text/LxAccess.h"
@@ -111,9 +112,13 @@ TEST(Paths, NeedlesAtEveryOffsetAroundAWindowEdge) {
         std::string needle;
     };
     const std::vector<Row> rows = {
-        {"matchEnd find('st'); loop", "st"},          {"matchEnd find(~'st'); loop", "sT"},
-        {"matchEnd find('s' ~'t' 'q'); loop", "sTq"}, {"matchEnd find(~'" + ae + "st'); loop", "\xC3\x84ST"},
-        {"matchEnd find(digit 'st'); loop", "5st"},   {"matchEnd find(bow 'st'); loop", " st"},
+        {"matchEnd find('st'); loop", "st"},
+        {"matchEnd find(~'st'); loop", "sT"},
+        {"matchEnd find('s' ~'t' 'q'); loop", "sTq"},
+        {"matchEnd find(~'" + ae + "st'); loop", "\xC3\x84ST"},
+        {"matchEnd find(digit 'st'); loop", "5st"},
+        {"matchEnd find(bow 'st'); loop", " st"},
+        {"matchEnd find('t'); loop", "t"},
     };
     const std::uint64_t edge = Parlune::LxAccess::WINDOW;
     for (const Row& row : rows) {
@@ -139,6 +144,11 @@ TEST(Paths, NeedlesAtEveryOffsetAroundAWindowEdge) {
             ASSERT_TRUE(engine->replaceFile(file.path(), out, "Q", Parlune::ENC_UTF8));
             EXPECT_TRUE(support::readFile(out) == before + "Q" + after);
             ASSERT_TRUE(engine->splitFile(file.path(), out, Parlune::ENC_UTF8));
+            EXPECT_TRUE(support::readFile(out) == before + "\n" + after);
+            // As the program does it: the copy made as the run goes on.
+            ASSERT_TRUE(Parlune::replaceFileHandingOut(*engine, file.path(), out, "Q", Parlune::ENC_UTF8));
+            EXPECT_TRUE(support::readFile(out) == before + "Q" + after);
+            ASSERT_TRUE(Parlune::splitFileHandingOut(*engine, file.path(), out, Parlune::ENC_UTF8));
             EXPECT_TRUE(support::readFile(out) == before + "\n" + after);
             std::remove(out.c_str());
         }
