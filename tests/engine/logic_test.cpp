@@ -229,6 +229,11 @@ TEST(Logic, RepeatAndLast) {
         {"match repeat[3]( bow )", "ab", {}},
         // An infinite lower bound counts as 0.
         {"match repeat[@,@]( char )", "ab", {{"ab", 0, 1}}},
+        // A pass that fails short of the lower bound is undone before the
+        // repeat fails: a negated repeat leaves the position at that pass's
+        // start, not behind the part of it that matched.
+        {"match !repeat[3]('a' 'b'); matchEnd 'a'", "ababac", {{"ababa", 0, 4}}},
+        {"match !repeat[3]('a' 'b'); matchEnd 'c'", "ababac", {{"", 0, NPOS}}},
     });
 }
 
