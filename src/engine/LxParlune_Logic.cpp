@@ -688,15 +688,15 @@ inline unsigned short LxParlune::logicalPasses(LxOperand& operand, const Operand
 
 // Whether a run of the operand planned by plan takes the shortcuts of
 // "repeat" (repeatPasses). An endless "repeat" whose every matched pass moves
-// (no replay) and whose run begins past the end of its last run in this
-// statement (or has none to meet) cannot reach one of that run's pass starts
-// and records none: it runs the plain passes, and plainRun names the known
-// run it is kept as (keepPlainRun).
+// (no replay) and whose run begins at or past the end of its last run in
+// this statement (or has none to meet) cannot reach one of that run's pass
+// starts with a pass behind it and records none: it runs the plain passes,
+// and plainRun names the known run it is kept as (keepPlainRun).
 inline bool LxParlune::repeatShortcuts(const OperandPlan& plan, SearchMemory::RepeatRun*& plainRun) {
     if (plan.replay) return true;
     if (!plan.knownRuns || negDepth != 0) return false;
     SearchMemory::RepeatRun& memo = memory.repeats[plan.repeatSlot];
-    if (memo.statement == memory.statement && position <= memo.end) return true;
+    if (memo.statement == memory.statement && position < memo.end) return true;
     plainRun = &memo;
     return false;
 }
