@@ -232,7 +232,7 @@ public:
 
     // logical operands: matchLogical positions the operand
     // (positionLogical), runs its passes (logicalPasses, or repeatPasses for
-    // a "repeat" that takes its shortcuts), each after a failed one starting
+    // a "repeat" that takes its shortcuts, as repeatShortcuts says), each after a failed one starting
     // where nextPassStart says, and finishes it (finishLogical)
     void matchLogical(LxOperand& operand);
     FindJump findJump(const OperandPlan* plan);
@@ -240,6 +240,8 @@ public:
     unsigned short logicalPasses(LxOperand& operand, const OperandPlan* plan, const FindJump& jump,
                                  std::uint64_t& count);
     unsigned short repeatPasses(LxOperand& operand, const OperandPlan& plan, std::uint64_t& count);
+    bool repeatShortcuts(const OperandPlan& plan, SearchMemory::RepeatRun*& plainRun);
+    void keepPlainRun(SearchMemory::RepeatRun& memo, unsigned short word, std::uint64_t runBegin, std::uint64_t count);
     bool endPass(LxOperand& operand, unsigned short word, const LxState& pass, std::uint64_t passStart);
     std::uint64_t nextPassStart(LxOperand& operand, const FindJump& jump);
     unsigned short matchPass(LxOperand& operand, const OperandPlan* plan, std::uint64_t passStart, std::uint64_t& count,

@@ -652,9 +652,11 @@ void LxParlune::matchLogical(LxOperand& operand) {
 
     const FindJump jump = findJump(node);
     positionLogical(operand, jump, startPos);
-    const unsigned short word = node != nullptr && node->replay && runRepeatShortcuts
+    SearchMemory::RepeatRun* plainRun = nullptr;  // the known run a "repeat" without shortcuts keeps
+    const unsigned short word = node != nullptr && runRepeatShortcuts && repeatShortcuts(*node, plainRun)
                                     ? repeatPasses(operand, *node, count)
                                     : logicalPasses(operand, node, jump, count);
+    if (plainRun != nullptr) keepPlainRun(*plainRun, word, startPos, count);
     finishLogical(operand, word, start, startPos);
 }
 
@@ -697,6 +699,33 @@ inline unsigned short LxParlune::logicalPasses(LxOperand& operand, const Operand
         if (word & ACT_ADVANCE) position = nextPassStart(operand, jump);
         operand.roundCount = 0;
     }
+}
+
+// Whether a run of the operand planned by plan takes the shortcuts of
+// "repeat" (repeatPasses). An endless "repeat" whose every matched pass moves
+// (no replay) and whose run begins at or past the end of its last run in
+// this statement (or has none to meet) cannot reach one of that run's pass
+// starts with a pass behind it and records none: it runs the plain passes,
+// and plainRun names the known run it is kept as (keepPlainRun).
+inline bool LxParlune::repeatShortcuts(const OperandPlan& plan, SearchMemory::RepeatRun*& plainRun) {
+    if (plan.replay) return true;
+    if (!plan.knownRuns || negDepth != 0) return false;
+    SearchMemory::RepeatRun& memo = memory.repeats[plan.repeatSlot];
+    if (memo.statement == memory.statement && position < memo.end) return true;
+    plainRun = &memo;
+    return false;
+}
+
+// What repeatPasses keeps of a whole run that recorded no pass starts: its
+// begin, passes and end (the start of the failed pass it was undone to).
+inline void LxParlune::keepPlainRun(SearchMemory::RepeatRun& memo, unsigned short word, std::uint64_t runBegin,
+                                    std::uint64_t count) {
+    if (word != WORD_UNDO_OK) return;
+    memo.starts.clear();
+    memo.begin = runBegin;
+    memo.passes = count;
+    memo.end = position;
+    memo.statement = memory.statement;
 }
 
 // Step two of a "repeat" over a stable subtree (see OperandPlan), with its
@@ -779,7 +808,7 @@ unsigned short LxParlune::repeatPasses(LxOperand& operand, const OperandPlan& pl
         }
         if (word == WORD_AGAIN && position == passStart) {
             runMoved = false;
-            replay = true;
+            replay = plan.replay;
         }
         if (endPass(operand, word, pass, passStart)) break;
         if (word & ACT_ADVANCE) movePos(1, position);

@@ -1,5 +1,6 @@
 #include "engine/searchPlan.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "language/codes.h"
@@ -119,7 +120,16 @@ void SearchPlan::plan(const LxOperand& operand, OperandPlan& node, std::size_t d
     }
     node.stable = stable;
     node.consuming = stable && consuming;
+    node.advancing = node.consuming && operand.kind != KIND_LOGICAL;
     if (operand.kind != KIND_LOGICAL || subs.empty()) return;
+    // A pass of "all", "find" or "repeat" that matches has matched every
+    // sub-operand in turn, from where the pass began on.
+    const bool advancingSub =
+        stable && std::any_of(node.subs.begin(), node.subs.end(), [](const OperandPlan& sub) { return sub.advancing; });
+    if (operand.id == OPD_ALL || operand.id == OPD_FIND)
+        node.advancing = advancingSub;
+    else if (operand.id == OPD_REPEAT)
+        node.advancing = advancingSub && operand.repeatLow >= 1;
 
     if (operand.id == OPD_FIND && plainLiteral(subs[0])) {
         node.lead = FindLead::Literal;
@@ -134,7 +144,8 @@ void SearchPlan::plan(const LxOperand& operand, OperandPlan& node, std::size_t d
     } else if (operand.id == OPD_FIND && plainBlock(subs[0])) {
         node.lead = FindLead::Block;
     } else if (operand.id == OPD_REPEAT && node.stable) {
-        node.replay = true;
+        // Every pass that matches moves: none would be replayed.
+        node.replay = !advancingSub;
         node.knownRuns = std::isinf(operand.repeatHigh) && operand.repeatHigh > 0 && node.consuming;
         if (node.knownRuns) node.repeatSlot = static_cast<std::uint32_t>(slots++);
     }

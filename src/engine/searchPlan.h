@@ -66,8 +66,13 @@ enum class FindLead : std::uint8_t {
 //   "isnumber", "isupper" or "islower" in it).
 // - consuming: stable, and every leaf that matches moves the position over
 //   what it records (no "move", zero-width block or empty literal in it).
-// - replay (a "repeat" over a stable subtree): after a pass that matched
-//   without moving, the next pass is taken from the pass before.
+// - advancing: stable, and whenever the subtree matches it has moved the
+//   position on (a consuming leaf; "all" or "find" with an advancing
+//   sub-operand; "repeat" with a lower bound of one at least over such
+//   sub-operands).
+// - replay (a "repeat" over a stable subtree none of whose sub-operands is
+//   advancing, so that a pass may match without moving): after a pass that
+//   matched without moving, the next pass is taken from the pass before.
 // - knownRuns (an endless "repeat" over a consuming subtree): its last whole
 //   run in a statement is kept (in repeatSlot), with its pass starts when it
 //   began within the run before, and a later run that reaches one of them
@@ -77,6 +82,7 @@ struct OperandPlan {
     const LxOperand* operand = nullptr;  // the operand planned (a plan of a changed tree is not used)
     bool stable = false;
     bool consuming = false;
+    bool advancing = false;
     FindLead lead = FindLead::None;
     std::uint32_t literalRun = 0;
     bool replay = false;

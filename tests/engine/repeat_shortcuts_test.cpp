@@ -98,6 +98,11 @@ TEST(RepeatShortcuts, RunsOverLongLettersMatchAsTheFullPasses) {
         "matchEnd find(isword(repeat[1,@](letter)) blank); loop",
         "match find(isword(repeat[2,@](char))); endlast",
         "matchEnd find(findat[0,2](repeat[1,@](letter)) ':'); loop",
+        // Passes of more than one width: a run may step over the end of the
+        // run before (kept without its pass starts) onto the place after it.
+        "matchEnd find(repeat[1,@](letter any('b' 'c' 'q')) ':'); loop",
+        "matchEnd find(repeat(letter any('b' 'c' 'q')) ':'); loop",
+        "matchEnd find(repeat[1,@](any('ab' 'bc' 'd')) ':'); loop",
     };
     const std::vector<std::string> texts = {
         "abcdefghij:klm nop:q",
@@ -112,6 +117,8 @@ TEST(RepeatShortcuts, RunsOverLongLettersMatchAsTheFullPasses) {
         "a",
         "x abc def",
         "ab cd",
+        "abcd: abd:",
+        "abcZq: abcq:",
     };
     for (const std::string& script : scripts)
         for (const std::string& text : texts) expectSameWithTrace(script, text);
