@@ -244,8 +244,8 @@ public:
     void keepPlainRun(SearchMemory::RepeatRun& memo, unsigned short word, std::uint64_t runBegin, std::uint64_t count);
     bool endPass(LxOperand& operand, unsigned short word, const LxState& pass, std::uint64_t passStart);
     std::uint64_t nextPassStart(LxOperand& operand, const FindJump& jump);
-    unsigned short matchPass(LxOperand& operand, const OperandPlan* plan, std::uint64_t passStart, std::uint64_t& count,
-                             LxOperand*& lastAfterFirst);
+    unsigned short matchPass(LxOperand& operand, const OperandPlan* subPlans, std::uint64_t passStart,
+                             std::uint64_t& count, LxOperand*& lastAfterFirst);
     void finishLogical(LxOperand& operand, unsigned short word, const LxState& start, std::uint64_t startPos);
     unsigned short logicalAll(LxOperand& sub, LxOperand& operand);
     unsigned short logicalAny(LxOperand& sub, LxOperand& operand);

@@ -122,7 +122,9 @@ BlockTest mark(BlockTest::Shape shape, std::uint64_t at) {
     return test;
 }
 
-BlockTest testBlock(LxAccess& text, const LxOperand& operand, std::uint64_t a, std::uint64_t size) {
+// engine, when given, tests "word" with its run's word walk.
+BlockTest testBlock(LxAccess& text, const LxOperand& operand, std::uint64_t a, std::uint64_t size,
+                    LxParlune* engine = nullptr) {
     char32_t cp = INVALID_CP;
     switch (operand.id) {
     case OPD_SPACE:
@@ -151,8 +153,10 @@ BlockTest testBlock(LxAccess& text, const LxOperand& operand, std::uint64_t a, s
         std::memcpy(flags, operand.attr, sizeof(flags));
         return d > 0 && isDigit(cp, flags) ? stretch(a, a + static_cast<std::uint64_t>(d) - 1, size) : BlockTest();
     }
-    case OPD_WORD:
-        return stretch(a, findWord(text, a), size);
+    case OPD_WORD: {
+        bool ascii = false;
+        return stretch(a, engine != nullptr ? engine->words().wordAt(a, ascii) : findWord(text, a), size);
+    }
     case OPD_BOS:
         return mark(BlockTest::BEGIN, testBOS(text, a));
     case OPD_EOS:
@@ -396,13 +400,7 @@ void LxParlune::matchBlock(LxOperand& operand) {
         return;
     }
 
-    BlockTest test;
-    if (operand.id == OPD_WORD) {
-        bool ascii = false;
-        test = stretch(a, words().wordAt(a, ascii), size);
-    } else {
-        test = testBlock(text, operand, a, size);
-    }
+    const BlockTest test = testBlock(text, operand, a, size, this);
     switch (test.shape) {
     case BlockTest::STRETCH:
         addPosMatch(a, test.at, operand);
@@ -552,20 +550,28 @@ inline void LxParlune::finishLogical(LxOperand& operand, unsigned short word, co
     }
 }
 
+namespace {
+
+// The plans of an operand's sub-operands; none below the planned depth.
+const OperandPlan* subPlansOf(const OperandPlan* plan) {
+    return plan != nullptr && !plan->subs.empty() ? plan->subs.data() : nullptr;
+}
+
+}  // namespace
+
 // One pass of a logical operand from passStart: its sub-operands in turn,
 // each matched (or, right after a sibling with "unless" that ended here,
 // failed) and handed to the rule of the operand's keyword, until a rule
 // gives a word other than "next" or a "break" below ends the pass; gives
 // that word. lastAfterFirst takes lastMatched right after the first
-// sub-operand; count is the operand's pass count the rules update. The
-// operand has at least one sub-operand.
-inline unsigned short LxParlune::matchPass(LxOperand& operand, const OperandPlan* plan, std::uint64_t passStart,
+// sub-operand; count is the operand's pass count the rules update;
+// subPlans are the plans of the sub-operands (subPlansOf). The operand has
+// at least one sub-operand.
+inline unsigned short LxParlune::matchPass(LxOperand& operand, const OperandPlan* subPlans, std::uint64_t passStart,
                                            std::uint64_t& count, LxOperand*& lastAfterFirst) {
     std::vector<LxOperand>& subs = operand.operands;
     unsigned short word = WORD_FAIL;
     const std::size_t lastIndex = subs.size() - 1;
-    // The plans of the sub-operands (none below the planned depth).
-    const OperandPlan* const subPlans = plan != nullptr && !plan->subs.empty() ? plan->subs.data() : nullptr;
     for (std::size_t i = 0; i <= lastIndex; ++i) {
         LxOperand& sub = subs[i];
         bool blocked = false;
@@ -686,6 +692,7 @@ inline bool LxParlune::endPass(LxOperand& operand, unsigned short word, const Lx
 inline unsigned short LxParlune::logicalPasses(LxOperand& operand, const OperandPlan* plan, const FindJump& jump,
                                                std::uint64_t& count) {
     LxOperand* lastAfterFirst = nullptr;
+    const OperandPlan* const subPlans = subPlansOf(plan);
     LxState pass;
     for (;;) {
         saveState(pass, operand);
@@ -694,7 +701,7 @@ inline unsigned short LxParlune::logicalPasses(LxOperand& operand, const Operand
         if (operand.operands.empty())
             operand.posUnchanged = true;
         else
-            word = matchPass(operand, plan, passStart, count, lastAfterFirst);
+            word = matchPass(operand, subPlans, passStart, count, lastAfterFirst);
         if (endPass(operand, word, pass, passStart)) return word;
         if (word & ACT_ADVANCE) position = nextPassStart(operand, jump);
         operand.roundCount = 0;
@@ -755,6 +762,7 @@ unsigned short LxParlune::repeatPasses(LxOperand& operand, const OperandPlan& pl
     bool replay = false;
     LxOperand* lastAfterFirst = nullptr;  // lastMatched right after the first sub-operand of the pass
 
+    const OperandPlan* const subPlans = subPlansOf(&plan);
     unsigned short word = WORD_FAIL;
     LxState pass;
     for (;;) {
@@ -804,7 +812,7 @@ unsigned short LxParlune::repeatPasses(LxOperand& operand, const OperandPlan& pl
             word = logicalRepeat(subs[0], operand);
             ruleCount = nullptr;
         } else {
-            word = matchPass(operand, &plan, passStart, count, lastAfterFirst);
+            word = matchPass(operand, subPlans, passStart, count, lastAfterFirst);
         }
         if (word == WORD_AGAIN && position == passStart) {
             runMoved = false;
