@@ -122,9 +122,8 @@ BlockTest mark(BlockTest::Shape shape, std::uint64_t at) {
     return test;
 }
 
-// engine, when given, tests "word" with its run's word walk.
-BlockTest testBlock(LxAccess& text, const LxOperand& operand, std::uint64_t a, std::uint64_t size,
-                    LxParlune* engine = nullptr) {
+// "word" is tested with the engine's word walk.
+BlockTest testBlock(LxAccess& text, const LxOperand& operand, std::uint64_t a, std::uint64_t size, LxParlune& engine) {
     char32_t cp = INVALID_CP;
     switch (operand.id) {
     case OPD_SPACE:
@@ -155,7 +154,7 @@ BlockTest testBlock(LxAccess& text, const LxOperand& operand, std::uint64_t a, s
     }
     case OPD_WORD: {
         bool ascii = false;
-        return stretch(a, engine != nullptr ? engine->words().wordAt(a, ascii) : findWord(text, a), size);
+        return stretch(a, engine.words().wordAt(a, ascii), size);
     }
     case OPD_BOS:
         return mark(BlockTest::BEGIN, testBOS(text, a));
@@ -179,11 +178,13 @@ BlockTest testBlock(LxAccess& text, const LxOperand& operand, std::uint64_t a, s
 }
 
 // First place at or after from, on the code-point steps, where the plain
-// lead matches; -1 when there is none before the end of the text.
-std::uint64_t findLead(LxAccess& text, const LxOperand& lead, std::uint64_t from) {
+// lead matches; -1 when there is none before the end of the text. A word
+// lead is found by the engine's word walk in one pass.
+std::uint64_t findLead(LxAccess& text, const LxOperand& lead, std::uint64_t from, LxParlune& engine) {
+    if (lead.id == OPD_WORD) return engine.words().firstWord(from);
     const std::uint64_t size = text.size();
     for (std::uint64_t p = from; p != NPOS && p < size; p = getNextCP(text, p))
-        if (testBlock(text, lead, p, size).shape != BlockTest::NONE) return p;
+        if (testBlock(text, lead, p, size, engine).shape != BlockTest::NONE) return p;
     return NPOS;
 }
 
@@ -400,7 +401,7 @@ void LxParlune::matchBlock(LxOperand& operand) {
         return;
     }
 
-    const BlockTest test = testBlock(text, operand, a, size, this);
+    const BlockTest test = testBlock(text, operand, a, size, *this);
     switch (test.shape) {
     case BlockTest::STRETCH:
         addPosMatch(a, test.at, operand);
@@ -491,10 +492,8 @@ std::uint64_t LxParlune::nextPassStart(LxOperand& operand, const FindJump& jump)
     if (next == NPOS || jump.lead == FindLead::None) return next;
     const bool blockLead = jump.lead == FindLead::Block;
     if (!jump.several) {
-        const LxOperand& lead = operand.operands[0];
-        const std::uint64_t found = !blockLead            ? jump.literal->lead.find(text, next)
-                                    : lead.id == OPD_WORD ? words().firstWord(next)
-                                                          : findLead(text, lead, next);
+        const std::uint64_t found =
+            blockLead ? findLead(text, operand.operands[0], next, *this) : jump.literal->lead.find(text, next);
         if (found == NPOS) {
             operand.posUnchanged = true;
             return NPOS;
