@@ -209,33 +209,34 @@ void putJsonString(DocumentOut& doc, const std::string& value) {
     }
 }
 
-// A file name in JSON: a name is bytes, not always UTF-8, and a JSON
-// document is UTF-8 throughout, so each byte that is no part of a
-// well-formed UTF-8 sequence is written as U+FFFD. The text and CSV forms
-// keep the name's bytes.
-void putJsonFileName(DocumentOut& doc, const std::string& name) {
+// A text in JSON (file name, result text with its context, tag): a JSON
+// document is UTF-8 throughout, but a name is bytes and a result taken from
+// a file read as UTF-8 keeps the file's bytes, so each byte that is no part
+// of a well-formed UTF-8 sequence is written as U+FFFD. The text and CSV
+// forms keep the bytes.
+void putJsonText(DocumentOut& doc, const std::string& text) {
     std::string valid;
-    std::size_t copied = 0;  // bytes of the name already in `valid`
-    for (std::size_t i = 0; i < name.size();) {
-        if (static_cast<unsigned char>(name[i]) < 0x80) {
+    std::size_t copied = 0;  // bytes of the text already in `valid`
+    for (std::size_t i = 0; i < text.size();) {
+        if (static_cast<unsigned char>(text[i]) < 0x80) {
             ++i;
             continue;
         }
         char32_t cp = 0;
-        const int length = decodeCP(name.data() + i, name.size() - i, cp);
+        const int length = decodeCP(text.data() + i, text.size() - i, cp);
         if (cp != INVALID_CP) {
             i += static_cast<std::size_t>(length);
             continue;
         }
-        valid.append(name, copied, i - copied);
+        valid.append(text, copied, i - copied);
         valid += "\xEF\xBF\xBD";
         copied = ++i;
     }
     if (copied == 0) {
-        putJsonString(doc, name);
+        putJsonString(doc, text);
         return;
     }
-    valid.append(name, copied, std::string::npos);
+    valid.append(text, copied, std::string::npos);
     putJsonString(doc, valid);
 }
 
@@ -295,7 +296,7 @@ void writeJSON(const LxResults& results, ResultView& view, std::size_t i, Docume
     doc.put("       {\n");
     if (!view.file(i).empty()) {
         putJsonKey(doc, "file");
-        putJsonFileName(doc, view.file(i));
+        putJsonText(doc, view.file(i));
         doc.put(",\n");
     }
     putJsonKey(doc, "posBegin");
@@ -305,11 +306,11 @@ void writeJSON(const LxResults& results, ResultView& view, std::size_t i, Docume
     putJsonPosition(doc, view.end(i));
     doc.put(",\n");
     putJsonKey(doc, "result");
-    putJsonString(doc, view.text(i));
+    putJsonText(doc, view.text(i));
     doc.put(",\n");
     if (results.kind == MODE_SCRIPT) {
         putJsonKey(doc, "tag");
-        putJsonString(doc, view.tag(i));
+        putJsonText(doc, view.tag(i));
     } else {
         putJsonKey(doc, "distance");
         putJsonString(doc, view.rating(i));

@@ -67,7 +67,7 @@ private:
     char32_t saved;
 };
 
-// A file name as JSON carries it: each byte that is no part of a legal
+// A text as JSON carries it: each byte that is no part of a legal
 // UTF-8 sequence (as the library's UTF-8 encoding judges it) becomes U+FFFD.
 std::string legalUtf8(const std::string& name) {
     Poco::UTF8Encoding utf8;
@@ -100,9 +100,9 @@ std::string jsonByLibrary(const LxResults& results) {
         if (!results.files[i].empty()) item->set("file", legalUtf8(results.files[i]));
         item->set("posBegin", position(results.positions[i][0]));
         item->set("posEnd", position(results.positions[i][1]));
-        item->set("result", results.texts[i]);
+        item->set("result", legalUtf8(results.texts[i]));
         if (results.kind == 1)
-            item->set("tag", results.tags[i]);
+            item->set("tag", legalUtf8(results.tags[i]));
         else
             item->set("distance", std::string("0.50000000"));
         list->add(item);
@@ -490,13 +490,15 @@ TEST(Writers, VerboseResultsStayWellFormed) {
     config = saved;
 }
 
-TEST(Writers, JsonFileNamesAreUtf8) {
-    // A file name is bytes: each byte that is no part of well-formed UTF-8
-    // becomes U+FFFD in JSON, so that the document is UTF-8 throughout; the
-    // text and CSV forms keep the bytes, and a well-formed name stays as it is.
+TEST(Writers, JsonTextsAreUtf8) {
+    // File names are bytes, and a result or a tag taken from a file read as
+    // UTF-8 keeps the file's bytes: in JSON each byte that is no part of
+    // well-formed UTF-8 becomes U+FFFD, so that the document is UTF-8
+    // throughout; the text and CSV forms keep the bytes, and well-formed
+    // text stays as it is.
     const std::string R = "\xEF\xBF\xBD";
     struct Case {
-        std::string file;
+        std::string bytes;
         std::string want;
     };
     const std::vector<Case> cases{
@@ -508,17 +510,28 @@ TEST(Writers, JsonFileNamesAreUtf8) {
         {"\xC0\xAF/\xED\xA0\x80", R + R + "/" + R + R + R},          // overlong, surrogate
         {"\xF4\x90\x80\x80\xFF", R + R + R + R + R},                 // beyond U+10FFFF
         {"q\\\x01\xE9", "q\\\x01" + R},
+        {"K\xE4se -->und<-- Brot\n", "K" + R + "se -->und<-- Brot\n"},  // a result with its context
     };
+    enum Field { FILE_NAME, RESULT, TAG };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.file);
-        const LxResults results = makeResults(1, {{c.file, "apple", 0, 4, 0, ""}});
-        const std::string json = anyResultsToJSON(results, 2);
-        Poco::JSON::Parser parser;
-        const Poco::JSON::Object::Ptr document = parser.parse(json).extract<Poco::JSON::Object::Ptr>();
-        const Poco::JSON::Object::Ptr first = document->getArray("results")->getObject(0);
-        EXPECT_EQ(first->getValue<std::string>("file"), c.want);
-        EXPECT_EQ(anyResultsToHRF(results, 2), "File: " + c.file + ",[0, 4] \"apple\"\n");
-        EXPECT_EQ(anyResultsToCSV(results, 2), "File: " + c.file + ",0,4,apple,\"\"\n");
-        EXPECT_EQ(legalUtf8(c.file), c.want);
+        for (Field field : {FILE_NAME, RESULT, TAG}) {
+            SCOPED_TRACE(c.bytes + (field == FILE_NAME ? " as file" : field == RESULT ? " as result" : " as tag"));
+            const std::string file = field == FILE_NAME ? c.bytes : "f.txt";
+            const std::string text = field == RESULT ? c.bytes : "apple";
+            const std::string tag = field == TAG ? c.bytes : "t";
+            const LxResults results = makeResults(1, {{file, text, 0, 4, 0, tag}});
+            const std::string json = anyResultsToJSON(results, 2);
+            Poco::JSON::Parser parser;
+            const Poco::JSON::Object::Ptr document = parser.parse(json).extract<Poco::JSON::Object::Ptr>();
+            const Poco::JSON::Object::Ptr first = document->getArray("results")->getObject(0);
+            const char* key = field == FILE_NAME ? "file" : field == RESULT ? "result" : "tag";
+            EXPECT_EQ(first->getValue<std::string>(key), c.want);
+            EXPECT_EQ(json, jsonByLibrary(results));
+            EXPECT_EQ(anyResultsToHRF(results, 2), "File: " + file + ",[0, 4] \"" + text + "\" tag:\"" + tag + "\"\n");
+            EXPECT_EQ(legalUtf8(c.bytes), c.want);
+        }
+        // CSV keeps the bytes too (a field with a line end is quoted).
+        const LxResults results = makeResults(1, {{c.bytes, c.bytes, 0, 4, 0, c.bytes}});
+        EXPECT_NE(anyResultsToCSV(results, 2).find(c.bytes), std::string::npos);
     }
 }

@@ -3,6 +3,7 @@
 #include <Poco/JSON/Array.h>
 #include <Poco/JSON/Object.h>
 #include <Poco/JSON/Parser.h>
+#include <Poco/UTF8Encoding.h>
 
 #include <cctype>
 #include <filesystem>
@@ -531,6 +532,54 @@ TEST(InterfaceEngines, FileOperations) {
         EXPECT_FALSE(
             splitFile(id, callerInput.data(), len(callerInput), callerInput.data(), len(callerInput), ENC_UTF8));
         EXPECT_EQ(errMsg(), "file error, in- and out file must differ");
+    });
+}
+
+// Whether the bytes are well-formed UTF-8, as the JSON library's UTF-8
+// encoding judges each sequence.
+bool wellFormedUtf8(const std::string& text) {
+    Poco::UTF8Encoding utf8;
+    const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
+    for (std::size_t i = 0; i < text.size();) {
+        const int announced = utf8.characterMap()[bytes[i]];
+        const std::size_t length = announced >= 0 ? 1 : static_cast<std::size_t>(-announced);
+        if (announced == -1 || i + length > text.size() || !utf8.isLegal(bytes + i, static_cast<int>(length)))
+            return false;
+        i += length;
+    }
+    return true;
+}
+
+TEST(InterfaceEngines, JsonIsUtf8WhateverTheTextHolds) {
+    // A Latin-1 file read as UTF-8 (a text in memory must be in the caller's
+    // encoding, and is refused otherwise): the results keep the file's
+    // bytes, and the JSON document carries U+FFFD for each byte that is no
+    // UTF-8. The text form keeps the bytes.
+    onFreshThread([] {
+        TempDir dir;
+        start(dir);
+        const std::string text = "K\xE4se und K\xE4se\n";
+        const std::string path = dir.file("l1.txt");
+        support::writeFile(path, text);
+        const int id = newCode("match find('K'); ifMatch matchEnd find('se'); loop;");
+        ASSERT_EQ(id, 1) << errMsg();
+        for (int encoding : {ENC_UTF8, Parlune::ENC_DEFAULT}) {
+            SCOPED_TRACE(encoding);
+            ASSERT_TRUE(matchFile(id, path.data(), len(path), encoding)) << errMsg();
+            ASSERT_EQ(getResultSize(id), 2);
+            EXPECT_EQ(resultStr(id, 0), "K\xE4se");
+            const char* out = nullptr;
+            int length = 0;
+            ASSERT_TRUE(getResultJSON(id, &out, &length));
+            const std::string json = take(out, length);
+            ASSERT_TRUE(wellFormedUtf8(json)) << json;
+            Poco::JSON::Parser parser;
+            auto results = parser.parse(json).extract<Poco::JSON::Object::Ptr>()->getArray("results");
+            ASSERT_EQ(results->size(), 2u);
+            EXPECT_EQ(results->getObject(1)->getValue<std::string>("result"), "K\xEF\xBF\xBDse");
+            ASSERT_TRUE(getResultHRF(id, &out, &length));
+            EXPECT_NE(take(out, length).find("\"K\xE4se\""), std::string::npos);
+        }
     });
 }
 
