@@ -73,6 +73,16 @@ expect "into -d" $'\n' 0
 expect_file "into -d" found.txt 'File: d/c.c,[4, 8] "apple"
 '
 
+# One engine searches every file in turn: what its literal search remembered
+# of a.txt ("no 'ab cd' up to here") must not hide the match in b.txt.
+mkdir -p reuse
+printf 'ab ab xxxxxxxxxxx\n' > reuse/a.txt
+printf 'ab xx ab cd ab xx\n' > reuse/b.txt
+prun -p reuse -q txt "match find('ab' ' cd')"
+expect "one engine over files in turn" 'File: reuse/b.txt,[6, 10] "ab cd"
+
+' 0
+
 # A file name that is not UTF-8 (byte E9): JSON carries U+FFFD for the byte,
 # so the document parses as UTF-8; the text form keeps the name's bytes.
 mkdir -p latin
