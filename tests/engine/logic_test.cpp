@@ -214,6 +214,52 @@ TEST(Logic, FindFindatAndBreak) {
     });
 }
 
+TEST(Logic, FindatLimitCountsBytesFromWhereItStarts) {
+    // A match may begin at most the limit's bytes after where "findat" began
+    // (before its skip, which counts characters): at the limit it matches,
+    // one byte past it fails, and so does every later place.
+    check({
+        // A literal: before, at and past the limit.
+        {"matchEnd findat[0,2]('b')", "xb", {{"b", 1, 1}}},
+        {"matchEnd findat[0,2]('b')", "xxb", {{"b", 2, 2}}},
+        {"matchEnd findat[0,2]('b')", "xxxb", {}},
+        {"match findat[0,0]('b')", "b", {{"b", 0, 0}}},
+        {"match findat[0,0]('b')", "xb", {}},
+        // The skip counts characters, the limit bytes ("é" takes two).
+        {"matchEnd findat[1,2]('b')", "xxb", {{"b", 2, 2}}},
+        {"matchEnd findat[1,2]('b')",
+         "\xC3\xA9"
+         "b",
+         {{"b", 2, 2}}},
+        {"matchEnd findat[1,2]('b')", "\xC3\xA9xb", {}},
+        {"matchEnd findat[1,3]('b')", "\xC3\xA9xb", {{"b", 3, 3}}},
+        // The limit counts from the statement's position, not the text's start.
+        {"match 'x'; matchEnd findat[0,2]('b')", "xxxb", {{"xxxb", 0, 3}}},
+        {"match 'x'; matchEnd findat[0,2]('b')", "xxxxb", {{"x", 0, 0}}},
+        {"matchEnd findat[0,2]('b'); loop", "xbxxbxxxb", {{"b", 1, 1}, {"b", 4, 4}}},
+        // A sequence: where its first sub-operand begins counts.
+        {"matchEnd findat[0,2]('a' 'b')", "xab", {{"ab", 1, 2}}},
+        {"matchEnd findat[0,2]('a' 'b')", "xxab", {{"ab", 2, 3}}},
+        {"matchEnd findat[0,2]('a' 'b')", "xxxab", {}},
+        {"matchEnd findat[0,2]('a' 'b')", "xaab", {{"ab", 2, 3}}},
+        {"matchEnd findat[0,1]('a' 'b')", "xaab", {}},
+        // A pass at the limit that fails lets no later pass through.
+        {"matchEnd findat[0,2]('a' 'b')", "xxacab", {}},
+        // A negated sub-operand records no range: the position of the pass
+        // is tested against the limit.
+        {"matchEnd findat[0,2](!'x')", "xab", {{"", 1, NPOS}}},
+        {"matchEnd findat[0,2](!'x')", "xxab", {{"", 2, NPOS}}},
+        {"matchEnd findat[0,2](!'x')", "xxxab", {}},
+        {"matchEnd findat[0,2](!'x' 'a')", "xab", {{"a", 1, 1}}},
+        {"matchEnd findat[0,2](!'x' 'a')", "xxab", {{"a", 2, 2}}},
+        {"matchEnd findat[0,2](!'x' 'a')", "xxxab", {}},
+        // Under negation a "findat" records no begin, so a finite limit
+        // always fails and the negation holds, as for "isword".
+        {"match !findat[0,2]('b')", "xb", {{"", 0, NPOS}}},
+        {"match !findat[0,2]('b')", "xxxb", {{"", 0, NPOS}}},
+    });
+}
+
 TEST(Logic, RepeatAndLast) {
     check({
         {"match repeat[2,@]( last(~'S') letter )", "tests", {{"tests", 0, 4}}},
