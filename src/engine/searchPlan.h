@@ -57,13 +57,30 @@ enum class FindLead : std::uint8_t {
     Block,    // to the next place where the leading plain block matches
 };
 
+// The shortcuts an operand code is granted. Only the codes the plan's table
+// names take any, each for a reason given there; a code it does not name
+// (one added later among them) steps until someone grants it. An operand's
+// attributes, an empty text or its sub-operands can only take a grant away.
+struct CodeShortcuts {
+    std::uint16_t kind = KIND_NONE;  // the kind of the code; an operand of another kind steps
+    bool stable = false;             // its own rule may be stable (see OperandPlan)
+    bool consuming = false;          // and every match of it moves over what it records
+    FindLead lead = FindLead::None;  // how a "find" it leads may move between passes
+    bool findJumps = false;          // a logical operand that moves to the places of its lead
+    bool repeatShortcuts = false;    // a logical operand that may replay and keep known runs
+};
+
+// The grants of an operand code (OperandCode); none for a code the plan does
+// not name.
+CodeShortcuts codeShortcuts(std::uint16_t code);
+
 // The plan of one operand; subs mirror the operand's sub-operands. The
 // contracts of the flags:
 // - stable: matched again at the same position, after the same or wider open
 //   result range, the subtree has the same outcome, moves to the same place,
 //   leaves the same ranges in its operands and widens the open result range
-//   by the same ranges (no negation, positional attribute, name reference,
-//   "isnumber", "isupper" or "islower" in it).
+//   by the same ranges (every code in it granted stable by codeShortcuts, no
+//   negation or positional attribute in it).
 // - consuming: stable, and every leaf that matches moves the position over
 //   what it records (no "move", zero-width block or empty literal in it).
 // - advancing: stable, and whenever the subtree matches it has moved the
