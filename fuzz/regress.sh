@@ -37,6 +37,8 @@ g++ -std=c++17 -O1 -g "${san[@]}" -I"$root/src" "$here/compile_fuzz.cpp" "$here/
 g++ -std=c++17 -O1 -g "${san[@]}" -I"$root/src" "$here/run_fuzz.cpp" "$here/regress_main.cpp" \
   -L"$lib" -lparlune -Wl,-rpath,"$lib" -lPocoJSON -lPocoEncodings -lPocoFoundation -lpthread \
   -o "$work/replay_run"
-# A scratch HOME, so that nothing of the user's is touched.
-HOME="$work" "$work/replay" "$here/regressions" "$here/seeds"
-HOME="$work" "$work/replay_run" "$here/run-regressions" "$here/seeds"
+# A scratch HOME, so that nothing of the user's is touched. Each replay has a
+# time limit, as every CTest test has: an input that a fault makes slow fails
+# the replay instead of holding it up.
+HOME="$work" timeout 600 "$work/replay" "$here/regressions" "$here/seeds"
+HOME="$work" timeout 600 "$work/replay_run" "$here/run-regressions" "$here/seeds"

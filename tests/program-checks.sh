@@ -21,7 +21,8 @@ failures=0
 check() {
   local name=$1 expected=$2 out rc
   shift 2
-  out=$("$PARLUNE" -c "$CNF" "$@"; rc=$?; printf x; exit $rc)
+  # A run that takes minutes has gone wrong: it fails instead of waiting.
+  out=$(timeout 120 "$PARLUNE" -c "$CNF" "$@"; rc=$?; printf x; exit $rc)
   rc=$?
   out=${out%x}
   if [ "$rc" -ne 0 ] || [ "$out" != "$expected" ]; then

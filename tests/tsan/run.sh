@@ -41,8 +41,10 @@ trap 'rm -rf "$scratch"' EXIT
 export HOME="$scratch" LC_ALL=C.UTF-8 TSAN_OPTIONS="halt_on_error=1 exitcode=66"
 # The start-up race can only happen at the first start of a process, so that
 # test runs alone, in several fresh processes.
+# Each run has a time limit, as every CTest test has: a race that turns into a
+# wait fails the check instead of holding it up.
 for run in 1 2 3 4 5; do
-  "$out/startup_tsan" --gtest_filter='StartupThreads.*' --gtest_brief=1
+  timeout 300 "$out/startup_tsan" --gtest_filter='StartupThreads.*' --gtest_brief=1
 done
-"$out/startup_tsan" --gtest_filter="$shared" --gtest_brief=1
+timeout 300 "$out/startup_tsan" --gtest_filter="$shared" --gtest_brief=1
 echo "shared state under ThreadSanitizer: clean"
