@@ -186,35 +186,31 @@ void putJsonPosition(DocumentOut& doc, std::uint64_t pos) {
         doc.number(pos);
 }
 
-// One member of a result's JSON object, at the depth the document gives it;
-// strings quoted and escaped as the JSON library escapes them.
+// One member of a result's JSON object, at the depth the document gives it.
 void putJsonKey(DocumentOut& doc, const char* key) {
     doc.put("            \"");
     doc.put(key, std::strlen(key));
     doc.put("\": ");
 }
 
-void putJsonString(DocumentOut& doc, const std::string& value) {
+// A text in JSON (file name, result text with its context, tag, rating),
+// quoted and escaped as the JSON library escapes it. A JSON document is
+// UTF-8 throughout, but a name is bytes and a result taken from a file read
+// as UTF-8 keeps the file's bytes, so each byte that is no part of a
+// well-formed UTF-8 sequence is written as U+FFFD. The text and CSV forms
+// keep the bytes.
+void putJsonText(DocumentOut& doc, const std::string& text) {
     // Printable ASCII other than the quote, the backslash and the slash is
-    // written as it is; a text of nothing else (most results) needs no
-    // escaping pass of the library.
-    const bool plain = std::all_of(value.begin(), value.end(),
+    // written as it is; a text of nothing else (most results) is read once
+    // and needs neither the UTF-8 check nor the library's escaping pass.
+    const bool plain = std::all_of(text.begin(), text.end(),
                                    [](char c) { return c >= 0x20 && c <= 0x7E && c != '"' && c != '\\' && c != '/'; });
     if (plain) {
         doc.put('"');
-        doc.put(value);
+        doc.put(text);
         doc.put('"');
-    } else {
-        doc.put(Poco::toJSON(value, Poco::JSON_WRAP_STRINGS));
+        return;
     }
-}
-
-// A text in JSON (file name, result text with its context, tag): a JSON
-// document is UTF-8 throughout, but a name is bytes and a result taken from
-// a file read as UTF-8 keeps the file's bytes, so each byte that is no part
-// of a well-formed UTF-8 sequence is written as U+FFFD. The text and CSV
-// forms keep the bytes.
-void putJsonText(DocumentOut& doc, const std::string& text) {
     std::string valid;
     std::size_t copied = 0;  // bytes of the text already in `valid`
     for (std::size_t i = 0; i < text.size();) {
@@ -232,12 +228,8 @@ void putJsonText(DocumentOut& doc, const std::string& text) {
         valid += "\xEF\xBF\xBD";
         copied = ++i;
     }
-    if (copied == 0) {
-        putJsonString(doc, text);
-        return;
-    }
-    valid.append(text, copied, std::string::npos);
-    putJsonString(doc, valid);
+    if (copied != 0) valid.append(text, copied, std::string::npos);
+    doc.put(Poco::toJSON(copied == 0 ? text : valid, Poco::JSON_WRAP_STRINGS));
 }
 
 void writeHRF(const LxResults& results, ResultView& view, std::size_t i, DocumentOut& doc) {
@@ -313,7 +305,7 @@ void writeJSON(const LxResults& results, ResultView& view, std::size_t i, Docume
         putJsonText(doc, view.tag(i));
     } else {
         putJsonKey(doc, "distance");
-        putJsonString(doc, view.rating(i));
+        putJsonText(doc, view.rating(i));
     }
     doc.put("\n       }");
 }

@@ -14,13 +14,15 @@ printf "match find('und'); ifMatch { tag 'K\344se'; matchEnd find('und'); }" > t
 
 # Parses the JSON document in FILE with python3's json module and prints
 # each result as "result|tag|file" (missing keys empty), one per line; a
-# document that does not parse prints nothing and fails.
+# document that does not parse prints nothing and fails. The program ends
+# its document on standard output with a blank line and the total, which are
+# no JSON: only what stands up to the last "}" is parsed.
 parse_json() {
   python3 - "$1" <<'EOF'
 import json, sys
 with open(sys.argv[1], "rb") as f:
     raw = f.read()
-doc = json.loads(raw.decode("utf-8"))
+doc = json.loads(raw[: raw.rfind(b"}") + 1].decode("utf-8"))
 for r in doc["results"]:
     print("|".join([r.get("result", ""), r.get("tag", ""), r.get("file", "")]))
 EOF
@@ -50,9 +52,6 @@ for row in "${rows[@]}"; do
   else
     printf '%s' "$OUT" > doc.json
   fi
-  # The program ends its document with a blank line and the total, which
-  # are no JSON: only the document itself is parsed.
-  python3 -c 'import sys; t = open(sys.argv[1], "rb").read(); i = t.rfind(b"}"); open(sys.argv[1], "wb").write(t[: i + 1])' doc.json
   got=$(parse_json doc.json 2>&1) || {
     fail "$name: not a UTF-8 JSON document: $got"
     continue

@@ -11,7 +11,7 @@
 #include "engine/LxParlune.h"
 #include "runtime/error.h"
 #include "runtime/state.h"
-#include "text/utf8.h"
+#include "support/utf8_reference.h"
 
 using namespace Parlune;
 
@@ -398,21 +398,6 @@ TEST_F(Recorder, PrettyResultShowsContext) {
     EXPECT_EQ(engine.prettyResult(30, 1), std::string(20, '-') + "-->y<--");
 }
 
-namespace {
-
-// Every character of the text is well-formed UTF-8.
-bool wellFormedUtf8(const std::string& text) {
-    for (std::size_t i = 0; i < text.size();) {
-        char32_t cp = 0;
-        const int n = decodeCP(text.data() + i, text.size() - i, cp);
-        if (cp == INVALID_CP || n <= 0) return false;
-        i += static_cast<std::size_t>(n);
-    }
-    return true;
-}
-
-}  // namespace
-
 TEST_F(Recorder, PrettyResultCutsContextAtCharacterBoundaries) {
     auto times = [](const std::string& piece, int n) {
         std::string out;
@@ -449,7 +434,7 @@ TEST_F(Recorder, PrettyResultCutsContextAtCharacterBoundaries) {
         const std::string pretty = engine.prettyResult(c.pos, c.length);
         EXPECT_EQ(pretty, c.want);
         // Whole characters only, never more than 20 bytes of context a side.
-        EXPECT_TRUE(wellFormedUtf8(pretty)) << pretty;
+        EXPECT_TRUE(support::wellFormedUtf8(pretty)) << pretty;
         const std::size_t open = pretty.find("-->");
         const std::size_t close = pretty.rfind("<--");
         EXPECT_LE(open, 20u);

@@ -4,7 +4,6 @@
 #include <Poco/JSON/Array.h>
 #include <Poco/JSON/Object.h>
 #include <Poco/JSON/Parser.h>
-#include <Poco/UTF8Encoding.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -16,6 +15,7 @@
 #include "engine/LxParlune.h"
 #include "runtime/state.h"
 #include "support/scratch.h"
+#include "support/utf8_reference.h"
 #include "text/encoding.h"
 
 using namespace Parlune;
@@ -67,26 +67,6 @@ private:
     char32_t saved;
 };
 
-// A text as JSON carries it: each byte that is no part of a legal
-// UTF-8 sequence (as the library's UTF-8 encoding judges it) becomes U+FFFD.
-std::string legalUtf8(const std::string& name) {
-    Poco::UTF8Encoding utf8;
-    const auto* bytes = reinterpret_cast<const unsigned char*>(name.data());
-    std::string legal;
-    for (std::size_t i = 0; i < name.size();) {
-        const int announced = utf8.characterMap()[bytes[i]];
-        const std::size_t length = announced >= 0 ? 1 : static_cast<std::size_t>(-announced);
-        if (announced != -1 && i + length <= name.size() && utf8.isLegal(bytes + i, static_cast<int>(length))) {
-            legal.append(name, i, length);
-            i += length;
-        } else {
-            legal += "\xEF\xBF\xBD";
-            ++i;
-        }
-    }
-    return legal;
-}
-
 // The document as the JSON library itself lays it out, built from one
 // object per result: what the writer's own layout must equal byte for byte.
 std::string jsonByLibrary(const LxResults& results) {
@@ -97,12 +77,12 @@ std::string jsonByLibrary(const LxResults& results) {
     Poco::JSON::Array::Ptr list = new Poco::JSON::Array();
     for (std::size_t i = 0; i < results.files.size(); ++i) {
         Poco::JSON::Object::Ptr item = new Poco::JSON::Object(Poco::JSON_PRESERVE_KEY_ORDER);
-        if (!results.files[i].empty()) item->set("file", legalUtf8(results.files[i]));
+        if (!results.files[i].empty()) item->set("file", support::legalUtf8(results.files[i]));
         item->set("posBegin", position(results.positions[i][0]));
         item->set("posEnd", position(results.positions[i][1]));
-        item->set("result", legalUtf8(results.texts[i]));
+        item->set("result", support::legalUtf8(results.texts[i]));
         if (results.kind == 1)
-            item->set("tag", legalUtf8(results.tags[i]));
+            item->set("tag", support::legalUtf8(results.tags[i]));
         else
             item->set("distance", std::string("0.50000000"));
         list->add(item);
@@ -528,7 +508,7 @@ TEST(Writers, JsonTextsAreUtf8) {
             EXPECT_EQ(first->getValue<std::string>(key), c.want);
             EXPECT_EQ(json, jsonByLibrary(results));
             EXPECT_EQ(anyResultsToHRF(results, 2), "File: " + file + ",[0, 4] \"" + text + "\" tag:\"" + tag + "\"\n");
-            EXPECT_EQ(legalUtf8(c.bytes), c.want);
+            EXPECT_EQ(support::legalUtf8(c.bytes), c.want);
         }
         // CSV keeps the bytes too (a field with a line end is quoted).
         const LxResults results = makeResults(1, {{c.bytes, c.bytes, 0, 4, 0, c.bytes}});

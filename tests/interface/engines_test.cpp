@@ -3,7 +3,6 @@
 #include <Poco/JSON/Array.h>
 #include <Poco/JSON/Object.h>
 #include <Poco/JSON/Parser.h>
-#include <Poco/UTF8Encoding.h>
 
 #include <cctype>
 #include <filesystem>
@@ -14,6 +13,7 @@
 #include "language/codes.h"
 #include "runtime/error.h"
 #include "runtime/state.h"
+#include "support/utf8_reference.h"
 
 using client::errMsg;
 using client::len;
@@ -535,21 +535,6 @@ TEST(InterfaceEngines, FileOperations) {
     });
 }
 
-// Whether the bytes are well-formed UTF-8, as the JSON library's UTF-8
-// encoding judges each sequence.
-bool wellFormedUtf8(const std::string& text) {
-    Poco::UTF8Encoding utf8;
-    const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
-    for (std::size_t i = 0; i < text.size();) {
-        const int announced = utf8.characterMap()[bytes[i]];
-        const std::size_t length = announced >= 0 ? 1 : static_cast<std::size_t>(-announced);
-        if (announced == -1 || i + length > text.size() || !utf8.isLegal(bytes + i, static_cast<int>(length)))
-            return false;
-        i += length;
-    }
-    return true;
-}
-
 TEST(InterfaceEngines, JsonIsUtf8WhateverTheTextHolds) {
     // A Latin-1 file read as UTF-8 (a text in memory must be in the caller's
     // encoding, and is refused otherwise): the results keep the file's
@@ -572,7 +557,7 @@ TEST(InterfaceEngines, JsonIsUtf8WhateverTheTextHolds) {
             int length = 0;
             ASSERT_TRUE(getResultJSON(id, &out, &length));
             const std::string json = take(out, length);
-            ASSERT_TRUE(wellFormedUtf8(json)) << json;
+            ASSERT_TRUE(support::wellFormedUtf8(json)) << json;
             Poco::JSON::Parser parser;
             auto results = parser.parse(json).extract<Poco::JSON::Object::Ptr>()->getArray("results");
             ASSERT_EQ(results->size(), 2u);
